@@ -43,13 +43,40 @@ void WxImageSource::load() {
 
 }  // namespace detail
 
+namespace {
+
+template <class Handler>
+void addHandlerOf(wxBitmapType type) {
+  if (!wxImage::FindHandler(type)) wxImage::AddHandler(new Handler);
+}
+
+}  // namespace
+
+void ensureImageHandlers() {
+  // Another part of the program may have registered a few handlers (the PNG one for its
+  // pictures): every missing type is added, not all of them or none.
+  static std::mutex handlers;
+  std::lock_guard<std::mutex> lock(handlers);
+  {
+    addHandlerOf<wxPNGHandler>(wxBITMAP_TYPE_PNG);
+    addHandlerOf<wxJPEGHandler>(wxBITMAP_TYPE_JPEG);
+    addHandlerOf<wxTIFFHandler>(wxBITMAP_TYPE_TIFF);
+    addHandlerOf<wxGIFHandler>(wxBITMAP_TYPE_GIF);
+    addHandlerOf<wxPNMHandler>(wxBITMAP_TYPE_PNM);
+    addHandlerOf<wxPCXHandler>(wxBITMAP_TYPE_PCX);
+    addHandlerOf<wxTGAHandler>(wxBITMAP_TYPE_TGA);
+    addHandlerOf<wxXPMHandler>(wxBITMAP_TYPE_XPM);
+    addHandlerOf<wxICOHandler>(wxBITMAP_TYPE_ICO);
+    addHandlerOf<wxCURHandler>(wxBITMAP_TYPE_CUR);
+    addHandlerOf<wxANIHandler>(wxBITMAP_TYPE_ANI);
+    addHandlerOf<wxIFFHandler>(wxBITMAP_TYPE_IFF);
+  }
+}
+
 ImageFileWx::ImageFileWx(std::wstring path, int64_t displayMs)
     : ImageFile(&wxSource, displayMs), displayMs(displayMs), wxSource(std::move(path)) {
-  // The image handlers are registered once, before any loader thread reads a picture.
-  static std::once_flag handlers;
-  std::call_once(handlers, [] {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-  });
+  // The image handlers are registered before any loader thread reads a picture.
+  ensureImageHandlers();
   startLoader();
 }
 

@@ -12,6 +12,11 @@
 
 #include "media/image_file.h"
 
+// Registers the toolkit's image handlers that are not registered yet, so that pictures of every
+// type the players show decode, whatever else registered some of them. Cheap once they are
+// there; a call that adds handlers is best made on the GUI thread.
+void ensureImageHandlers();
+
 namespace detail {
 
 // The picture of one file as a toolkit image: packed R, G, B bytes, rows top to bottom.

@@ -61,6 +61,25 @@ void VideoFileBufferized::reopen() {
   startReader();
 }
 
+template <class Change>
+void VideoFileBufferized::betweenPaints(Change change) {
+  changesWaiting += 1;
+  {
+    std::lock_guard<std::mutex> lock(paintMutex);
+    change();
+    changesWaiting -= 1;
+  }
+  changeDone.notify_all();
+}
+
+void VideoFileBufferized::togglePause() {
+  betweenPaints([this] { VideoFile::togglePause(); });
+}
+
+void VideoFileBufferized::setPaused(bool paused) {
+  betweenPaints([this, paused] { VideoFile::setPaused(paused); });
+}
+
 void VideoFileBufferized::requestSeek(int64_t ms) {
   std::lock_guard<std::mutex> lock(seekMutex);
   seekMs = ms;
@@ -177,12 +196,20 @@ void VideoFileBufferized::playSteps() {
   for (;;) {
     if (getState() == Closed) return;
     waitUntil(frameOrEnd);
-    if (hasFrames->get() && monotonicNs() >= t0 + (shown - k0) * d) {
-      painter->paint(buffer->pop());
-      shown += 1;
-      // The next frame, when it is decoded already, is prepared while its due time comes.
-      if (monotonicNs() < t0 + (shown - k0) * d) painter->prepare(buffer->oldest());
+    bool painted = false;
+    {
+      // The state is read again under the paint mutex: a pause that came while the frame fell
+      // due keeps it from being painted.
+      std::unique_lock<std::mutex> lock(paintMutex);
+      changeDone.wait(lock, [this] { return changesWaiting == 0; });
+      if (getState() == Playing && hasFrames->get() && monotonicNs() >= t0 + (shown - k0) * d) {
+        painter->paint(buffer->pop());
+        shown += 1;
+        painted = true;
+      }
     }
+    // The next frame, when it is decoded already, is prepared while its due time comes.
+    if (painted && monotonicNs() < t0 + (shown - k0) * d) painter->prepare(buffer->oldest());
     waitExpressionUntil(stopWaiting, monotonicTimePoint(t0 + (shown - k0) * d));
     if (end->get()) changeState({Playing, Paused}, Closed);
     if (getState() == Paused) {

@@ -14,10 +14,12 @@
 // hands them to the painter, and serves seek requests while paused. Both catch every exception:
 // a file that fails ends Closed. stop() (any thread but the file's own) closes the file, which
 // wakes every wait of both threads, and joins them. Locks: the seek mutex is taken before the
-// ring's; neither is held while the file's state mutex is taken.
+// ring's; neither is held while the file's state mutex is taken. The paint mutex is taken before
+// the state mutex and the ring's, never while the seek mutex is held.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <stop_token>
@@ -48,6 +50,10 @@ class VideoFileBufferized : public VideoFile {
   // The end time of the last frame shown.
   int64_t getPositionMs() const override;
   void stopAndClear() override;
+  // A pause takes effect before any further frame is painted: these wait for a paint under way,
+  // so that once they return the file shows its last frame until it plays again or is sought.
+  void togglePause() override;
+  void setPaused(bool paused) override;
   bool play(wxWindow*) override { return false; }
   bool play(NativeWindow) override { return false; }
   void stop() override;
@@ -102,6 +108,18 @@ class VideoFileBufferized : public VideoFile {
   std::mutex seekMutex;  // guards seekMs, the setting of seekRequested and the seek pass
   connections::VariableMemPtr<bool> seekRequested;
   int64_t seekMs = 0;
+
+  // Changes the state as a pause or a resume does, between two paints of the playback thread.
+  template <class Change>
+  void betweenPaints(Change change);
+
+  // Held by the playback thread across the check that a frame is due and its paint, and by a
+  // pause or a resume across its change of the state. Taken before the state mutex.
+  std::mutex paintMutex;
+  // Pauses and resumes waiting for paintMutex: the playback thread lets them go first, so that
+  // a run of late frames painted one after the other does not hold a pause back.
+  std::atomic<int> changesWaiting{0};
+  std::condition_variable changeDone;
 
   // --- written by the playback thread only
   std::atomic<int32_t> shown{0};

@@ -276,29 +276,48 @@ void PlayStartWnd::checkTaskInBackground() {
     failed = true;
   }
   if (failed) endWhenRunning(wxID_ABORT);
-  checkThread = std::thread(checkFiles, this, events.helper(), task.task.files);
+  checkThread = std::thread([this, post = events.helper(), files = task.task.files] {
+    checkFiles(this, post, files, mediaOpens);
+  });
 }
 
 void PlayStartWnd::checkFiles(PlayStartWnd* dialog, std::shared_ptr<EventGetterSetterHelper> post,
-                              std::vector<TaskFile> files) {
+                              std::vector<TaskFile> files,
+                              const std::function<bool(const std::wstring&)>& opens) {
   size_t total = 0;
   for (const TaskFile& file : files)
     if (file.group != 0) ++total;
   size_t opened = 0;
-  for (const TaskFile& file : files) {
-    if (file.group == 0) continue;
-    // Opened as the player will open it: bytes that are no picture and no video (a text file, a
-    // sound without pictures) would stop the pass at their question.
-    if (!mediaOpens(file.path)) {
-      EventGetterSetterHelper::post(post, [dialog, file] { dialog->showOpenError(file); });
-      break;
+  // Nothing leaves the thread: whatever a file makes the check throw, that file does not open,
+  // and the check is done either way.
+  const TaskFile* current = nullptr;
+  try {
+    for (const TaskFile& file : files) {
+      if (file.group == 0) continue;
+      current = &file;
+      // Opened as the player will open it: bytes that are no picture and no video (a text file,
+      // a sound without pictures) would stop the pass at their question.
+      if (!opens(file.path)) {
+        EventGetterSetterHelper::post(post, [dialog, file] { dialog->showOpenError(file); });
+        break;
+      }
+      if (dialog->stopCheck) break;
+      ++opened;
+      const int percent = static_cast<int>(opened * 100 / total);
+      EventGetterSetterHelper::post(post, [dialog, percent] { dialog->progress->set(percent); });
     }
-    if (dialog->stopCheck) break;
-    ++opened;
-    const int percent = static_cast<int>(opened * 100 / total);
-    EventGetterSetterHelper::post(post, [dialog, percent] { dialog->progress->set(percent); });
+  } catch (...) {
+    try {
+      if (current)
+        EventGetterSetterHelper::post(post,
+                                      [dialog, file = *current] { dialog->showOpenError(file); });
+    } catch (...) {
+    }
   }
-  EventGetterSetterHelper::post(post, [dialog] { dialog->checkDone->set(true); });
+  try {
+    EventGetterSetterHelper::post(post, [dialog] { dialog->checkDone->set(true); });
+  } catch (...) {
+  }
 }
 
 void PlayStartWnd::showOpenError(const TaskFile& file) {

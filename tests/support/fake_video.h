@@ -147,11 +147,17 @@ class RecordingPainter : public Painter {
   void prepare(const RawFrame& frame) override {
     prepared_ = frame.empty() ? nullptr : frame.planeData(0);
     preparedNumber_ = numberOf_(frame);
+    if (frame.empty()) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      forgotten_ += 1;
+      changed_.notify_all();
+    }
   }
 
   void paint(RawFrame frame) override {
     if (throwOnPaint) throw std::runtime_error("painter broke");
     const int number = numberOf_(frame);
+    if (beforePaint) beforePaint(number);
     if (prepared_ && !frame.empty() && frame.planeData(0) == prepared_) {
       preparedHits += 1;
       if (number != preparedNumber_) stalePictures += 1;
@@ -186,6 +192,19 @@ class RecordingPainter : public Painter {
     return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return shown_.size() >= n; });
   }
 
+  // Waits (at most 10 s) until the painter was told n times to forget what it prepared (at the
+  // start of playback and of every seek pass).
+  bool waitForForgotten(int n) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return forgotten_ >= n; });
+  }
+  int forgotten() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return forgotten_;
+  }
+
+  // Run on the playback thread at the start of each paint (set before playback starts).
+  std::function<void(int number)> beforePaint;
   std::atomic<bool> throwOnPaint{false};
   std::atomic<int> preparedHits{0};   // frames painted as prepared
   std::atomic<int> stalePictures{0};  // frames that a prepared picture of another frame would show
@@ -197,6 +216,7 @@ class RecordingPainter : public Painter {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<Shown> shown_;
+  int forgotten_ = 0;
 };
 
 // How late each painted frame was against the due times of one run from the playback's start

@@ -23,6 +23,7 @@
 #include "avifile/avi_system.h"
 #include "common/event_loop_wait.h"
 #include "media/ffmpeg_video_file.h"
+#include "media/image_file_wx.h"
 #include "media/limited_loader.h"
 #include "media/media_clock.h"
 #include "media/open_media.h"
@@ -391,6 +392,34 @@ TEST_F(MediaWindowTest, TheExtensionChoosesTheKindOfFile) {
   EXPECT_EQ(imageExtensions(),
             (std::vector<std::wstring>{L".bmp", L".gif", L".jpg", L".jpeg", L".png", L".tif",
                                        L".tiff", L".pcx", L".pnm", L".tga", L".xpm"}));
+}
+
+// Pictures of every type decode, for the check and for the players, when another part of the
+// program has registered only the PNG handler (as the window pictures do) before any of them.
+TEST_F(MediaWindowTest, PicturesOpenWhateverImageHandlersWereRegisteredBefore) {
+  wxImage picture(9, 7);
+  picture.SetRGB(wxRect(0, 0, 9, 7), 200, 40, 10);
+  const struct {
+    const char* name;
+    wxBitmapType type;
+  } rows[] = {{"p.jpg", wxBITMAP_TYPE_JPEG},
+              {"p.tif", wxBITMAP_TYPE_TIFF},
+              {"p.pnm", wxBITMAP_TYPE_PNM},
+              {"p.pcx", wxBITMAP_TYPE_PCX},
+              {"p.png", wxBITMAP_TYPE_PNG}};
+  for (const auto& row : rows)
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(folder / row.name), row.type)) << row.name;
+  wxImage::CleanUpHandlers();
+  wxImage::AddHandler(new wxPNGHandler);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::wstring path = fromUtf8(folder / row.name);
+    EXPECT_TRUE(mediaOpens(path));
+    auto file = openMedia({path, false, 0, 100});
+    ASSERT_TRUE(loopUntil(file->opened()));
+    EXPECT_TRUE(file->isValid());
+  }
+  ensureImageHandlers();
 }
 
 TEST_F(MediaWindowTest, StoringAFileUnderAKnownPathReleasesTheOlderOne) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -214,7 +215,7 @@ TEST(VideoFileTiming, PauseHoldsThePictureAndResumingStartsANewRun) {
   const size_t before = file.painterMember.numbers().size();
   std::this_thread::sleep_for(250ms);
   const size_t during = file.painterMember.numbers().size();
-  EXPECT_LE(during, before + 1) << "at most the frame in hand when the pause came";
+  EXPECT_EQ(during, before) << "no frame after the pause";
   EXPECT_EQ(file.getPositionMs(), static_cast<int64_t>(during) * 100);
 
   const int64_t resumed = monotonicNs();
@@ -231,6 +232,56 @@ TEST(VideoFileTiming, PauseHoldsThePictureAndResumingStartsANewRun) {
   EXPECT_LT(shown[during].time - t0, ms(100));
   for (size_t k = during; k < shown.size(); ++k)
     EXPECT_GE(shown[k].time, t0 + static_cast<int64_t>(k - during) * ms(100)) << k;
+}
+
+// A pause that comes while a frame falls due: the painter holds the playback thread in the paint
+// of a due frame while another thread pauses the file. Once setPaused has returned, no further
+// frame is painted: the paint under way ends before the pause, and the frames due after it wait
+// for the resume. Each round holds another frame.
+TEST(VideoFileTiming, NoFrameIsPaintedOnceAPauseHasReturned) {
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    FakeVideoFile file(frames(40, ms(5)), true, 1);
+    const int held = 1 + round % 6;
+    Gate gate;
+    std::promise<void> entered;
+    file.painterMember.beforePaint = [&](int n) {
+      if (n != held) return;
+      entered.set_value();
+      gate.pass();
+    };
+    ASSERT_TRUE(waitFor(file.opened()));
+    ASSERT_TRUE(file.play(NativeWindow{}));
+    ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+
+    struct AtReturn {
+      int32_t shown;
+      size_t painted;
+    };
+    std::promise<AtReturn> returned;
+    std::future<AtReturn> pause = returned.get_future();
+    std::thread pauser([&] {
+      file.setPaused(true);
+      returned.set_value({file.getShown(), file.painterMember.numbers().size()});
+    });
+    // The pause waits for the paint under way; a pause that did not wait has returned by now.
+    pause.wait_for(200ms);
+    gate.open();
+    const AtReturn at = pause.get();
+    pauser.join();
+    // The playback thread has gone on to its pause once it serves a seek request (one that is
+    // not ahead only clears it, after telling the painter to forget what it prepared).
+    const int forgotten = file.painterMember.forgotten();
+    file.requestSeek(0);
+    ASSERT_TRUE(file.painterMember.waitForForgotten(forgotten + 1)) << "state " << file.getState();
+    EXPECT_EQ(file.getShown(), at.shown);
+    EXPECT_EQ(file.painterMember.numbers().size(), at.painted);
+    EXPECT_GE(at.shown, held + 1) << "the frame held was painted before the pause returned";
+
+    file.setPaused(false);
+    ASSERT_TRUE(waitFor(file.idle()));
+    EXPECT_EQ(file.painterMember.numbers().size(), 40u);
+  }
 }
 
 // --- seeking
@@ -280,8 +331,8 @@ TEST(VideoFileSeek, AFileAskedForAnotherFilesPositionComesToItsFrameAtEveryRate)
     FakeVideoFile file(frames(80, row.frameDuration), true, 1);
     ASSERT_TRUE(waitFor(file.opened()));
     ASSERT_TRUE(file.play(NativeWindow{}));
-    file.setPaused(true);
     ASSERT_TRUE(file.painterMember.waitFor(1));
+    file.setPaused(true);
     for (int leader : {2, 3, 4, 7, 8, 15, 16, 29, 31, 52, 60, 79}) {
       if (leader <= file.getShown()) continue;  // the file played on before the pause
       // What a file that has shown `leader` frames at this rate reads.

@@ -69,6 +69,14 @@ struct ResumeAtEnd {
   }
 };
 
+// Ends the files of a question when a check is over, so that the pass goes on to its vote.
+struct StopAtEnd {
+  std::vector<std::shared_ptr<VideoFile>> files;
+  ~StopAtEnd() {
+    for (const auto& file : files) file->stop();
+  }
+};
+
 class PlaybackTest : public PlayerTest {
  protected:
   // A colour-bar clip (FFV1, 25 frames per second).
@@ -269,14 +277,20 @@ TEST_F(PlaybackTest, EscAsksAndContinueResumesWhatPlayedBefore) {
 }
 
 // At film and television rates a frame does not last whole milliseconds; the files still line up
-// on the frame of the furthest, not one frame short of it.
+// on the frame of the furthest, not one frame short of it. The clips last 8 s, so that on a busy
+// machine the second file is still playing when the check pauses it; the check stops them.
 TEST_F(PlaybackTest, WhenEveryFileIsPausedTheyAllGoToTheFurthestPosition) {
-  for (const char* rate : {"25", "24", "30000/1001", "30", "60000/1001", "60"}) {
+  const struct {
+    const char* rate;
+    int frames;
+  } rates[] = {{"25", 200}, {"24", 192},         {"30000/1001", 240},
+               {"30", 240}, {"60000/1001", 480}, {"60", 480}};
+  for (const auto& [rate, frames] : rates) {
     SCOPED_TRACE(rate);
     std::vector<std::wstring> clips;
     for (const char* name : {"a.mkv", "b.mkv"}) {
       const std::string path = folder / name;
-      ASSERT_EQ(writeVideoWithCommand(path, 64, 48, 40, rate, "-c:v ffv1"), "");
+      ASSERT_EQ(writeVideoWithCommand(path, 64, 48, frames, rate, "-c:v ffv1"), "");
       clips.push_back(fromUtf8(path));
     }
     Task t = task(clips);
@@ -297,7 +311,7 @@ TEST_F(PlaybackTest, WhenEveryFileIsPausedTheyAllGoToTheFurthestPosition) {
       checked = true;
       const auto files = playing(*pass.player);
       ASSERT_EQ(files.size(), 2u);
-      const ResumeAtEnd resume{files};
+      const StopAtEnd stop{files};
       files[0]->setPaused(true);
       // The other one plays on; a busy machine may take a while to decode its next frame.
       EXPECT_TRUE(waitFor([&] { return files[1]->getPositionMs() > files[0]->getPositionMs(); }));
@@ -311,7 +325,6 @@ TEST_F(PlaybackTest, WhenEveryFileIsPausedTheyAllGoToTheFurthestPosition) {
         return static_cast<FFmpegVideoFile&>(*f).getShown();
       };
       EXPECT_EQ(shown(files[0]), shown(files[1]));
-      for (const auto& f : files) f->setPaused(false);
     };
     pass.run();
     EXPECT_TRUE(checked);

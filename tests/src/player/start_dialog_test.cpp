@@ -19,6 +19,7 @@
 
 #include "avifile/registry_store.h"
 #include "common/dialog_place.h"
+#include "media/open_media.h"
 #include "player/full_screen_wnd.h"
 #include "player/play_start_wnd.h"
 #include "player/player_offline.h"
@@ -405,10 +406,30 @@ TEST_F(StartDialogTest, TheCheckOpensEachFileAsThePlayerWill) {
   }
 }
 
+// Reading a file can throw (memory for a picture larger than the machine can hold): that file
+// does not open, the check says so and ends, and nothing leaves its thread.
+TEST_F(StartDialogTest, AFileWhoseReadingThrowsDoesNotOpen) {
+  PlayStartWndOffline dialog(loaded, player.get(), false);
+  const auto opens = [](const std::wstring& path) -> bool {
+    if (path.find(L"f1") != std::wstring::npos) throw std::bad_alloc();
+    if (path.find(L"f3") != std::wstring::npos) throw std::runtime_error("decoder broke");
+    return true;
+  };
+  std::thread check(PlayStartWnd::checkFiles, &dialog, dialog.events.helper(), loaded.task.files,
+                    opens);
+  check.join();
+  EXPECT_TRUE(runEventsUntil([&] { return dialog.checkDone->get() && !prompts.seen.empty(); }));
+  ASSERT_EQ(prompts.seen.size(), 1u);
+  EXPECT_EQ(prompts.seen[0].text, "Error checking task: can't open file:\nid1");
+  EXPECT_TRUE(dialog.checkFailed->get());
+  EXPECT_EQ(dialog.checkProgressGauge->GetValue(), 20);
+}
+
 TEST_F(StartDialogTest, AFileCheckOfNoFilesIsDoneAtOnce) {
   PlayStartWndOffline dialog(loaded, player.get(), false);
   std::thread check(PlayStartWnd::checkFiles, &dialog, dialog.events.helper(),
-                    std::vector<TaskFile>{{L"a", L"/nowhere/a", 0}, {L"b", L"/nowhere/b", 0}});
+                    std::vector<TaskFile>{{L"a", L"/nowhere/a", 0}, {L"b", L"/nowhere/b", 0}},
+                    mediaOpens);
   check.join();
   EXPECT_TRUE(runEventsUntil([&] { return dialog.checkDone->get(); }));
   EXPECT_EQ(dialog.checkProgressGauge->GetValue(), 0);

@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -123,6 +124,21 @@ PropertyDescriptionList decoderOptionList() {
     entry.validator->addChoice(label, o->default_val.i64);
   }
   return list;
+}
+
+// The decoder's picture buffers, black before each picture is decoded into them. A damaged
+// picture that a decoder fills only in part then shows black where it has no data, instead of
+// what the pooled buffer held before, which depends on the pictures decoded earlier: the frames
+// of a damaged AVI stretch are then the same whether it is read in order or sought into.
+int blackPictureBuffer(AVCodecContext* ctx, AVFrame* frame, int flags) {
+  const int rc = avcodec_default_get_buffer2(ctx, frame, flags);
+  if (rc < 0 || ctx->codec_type != AVMEDIA_TYPE_VIDEO) return rc;
+  ptrdiff_t linesizes[4];
+  for (int i = 0; i < 4; ++i) linesizes[i] = frame->linesize[i];
+  // A format that has no black (paletted ones) keeps its buffer as it is.
+  av_image_fill_black(frame->data, linesizes, static_cast<AVPixelFormat>(frame->format),
+                      frame->color_range, frame->width, frame->height);
+  return rc;
 }
 
 struct DictionaryFree {
@@ -260,19 +276,13 @@ int FFmpegReader::isInterrupted(void* flag) {
   return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-FFmpegReader::FFmpegReader()
-    : packet(av_packet_alloc()), decoder(*this), heldPicture(av_frame_alloc()) {
-  if (!packet || !heldPicture) {
-    av_packet_free(&packet);
-    av_frame_free(&heldPicture);
-    throw Error(11);
-  }
+FFmpegReader::FFmpegReader() : packet(av_packet_alloc()), decoder(*this) {
+  if (!packet) throw Error(11);
 }
 
 FFmpegReader::~FFmpegReader() {
   close();
   decoder.release();
-  av_frame_free(&heldPicture);
   av_packet_free(&packet);
 }
 
@@ -285,7 +295,7 @@ void FFmpegReader::close() {
   initFFmpeg();
   av_packet_unref(packet);
   decoder.reset();
-  forgetHeldPicture();
+  slots.forget();
   avcodec_free_context(&codecContext);
   avformat_close_input(&formatContext);
   videoStream = nullptr;
@@ -300,7 +310,7 @@ void FFmpegReader::open(const FFmpegSourceParams& p, int32_t requestedHint) {
   streamReady = firstFrameSeen = formatLocked = false;
   endOfFile = false;
   decoder.reset();
-  forgetHeldPicture();
+  slots.forget();
   params = p;
   std::string path;
   const bool pathOk = toNativePath(params.fileName, path);
@@ -319,14 +329,16 @@ void FFmpegReader::open(const FFmpegSourceParams& p, int32_t requestedHint) {
   }
   if (avformat_find_stream_info(formatContext, nullptr) < 0)
     post(1, L"Can't find stream info", L"", -1);
+  // Known before the decoder opens and before the first packet is decoded, so that every frame
+  // takes its packet's stamps.
+  isAvi = std::strcmp(formatContext->iformat->name, "avi") == 0;
   openDecoder();
   videoStreamIndex = streamInfo.streamIndex;
   videoStream = formatContext->streams[videoStreamIndex];
-  // Known before the first packet is decoded, so that every frame takes its packet's stamps.
-  isAvi = std::strcmp(formatContext->iformat->name, "avi") == 0;
 
   indexStep();
-  ensureFrame();
+  // Damaged packets at the start are passed over as reading passes over them.
+  ensureFramePastDamage();
   if (!formatLocked) {
     width = codecContext->width;
     height = codecContext->height;
@@ -337,7 +349,7 @@ void FFmpegReader::open(const FFmpegSourceParams& p, int32_t requestedHint) {
   frameCount = kNoTimestamp;
   frameCountExact = false;
   if (params.frameAccurate && !firstFrameSeen) {
-    if (!ensureFrame()) throw Error(12);
+    if (!ensureFramePastDamage()) throw Error(12);
     takeFrame();
   }
   if (!(params.frameAccurate && indexUsable() && countViaIndex())) estimateFrameCount();
@@ -386,6 +398,7 @@ void FFmpegReader::openDecoder() {
   if (!codecContext || avcodec_parameters_to_context(codecContext, st->codecpar) < 0)
     throw Error(9);
   codecContext->pkt_timebase = st->time_base;
+  if (isAvi) codecContext->get_buffer2 = &blackPictureBuffer;
   if (avcodec_open2(codecContext, decoderCodec, &dict) < 0) throw Error(9);
   streamInfo.streamIndex = best;
 }
@@ -433,29 +446,39 @@ AVFrame* FFmpegReader::takeFrame() {
 }
 
 int32_t FFmpegReader::readNextFrame(RawImage& out) {
-  if (!ensureFrame()) return 16;
-  const int64_t slot = isAvi ? readySlot() : kNoTimestamp;
-  // A slot of an AVI file's index without a picture of its own (an empty chunk, or one that the
-  // demuxer or the decoder lost to damage) shows the picture before it, so that reading in order
-  // keeps the numbers that seeking finds.
-  if (isAvi && heldSlot >= 0 && nextSlot >= 0 && slot != kNoTimestamp && nextSlot < slot) {
-    converter.convert(out, heldPicture->data, heldPicture->linesize);
-    nextSlot += 1;
-    if (currentFrame >= 0) currentFrame += 1;
-    return 0;
-  }
-  lastPacketSize = decoder.frame->pkt_size;
-  AVFrame* f = takeFrame();
-  converter.convert(out, f->data, f->linesize);
-  if (isAvi) holdPicture(f, slot);
+  const AVFrame* picture = nextPicture();
+  if (!picture) return 16;
+  converter.convert(out, picture->data, picture->linesize);
   if (currentFrame >= 0) currentFrame += 1;
   return 0;
 }
 
+const AVFrame* FFmpegReader::nextPicture() {
+  for (;;) {
+    if (!ensureFrame()) return nullptr;
+    const int64_t slot = isAvi ? readySlot() : kNoTimestamp;
+    if (isAvi && slots.repeatsHeld(slot)) {
+      slots.gaveHeld();
+      return slots.held();
+    }
+    if (isAvi && slots.passedOver(slot)) {
+      takeFrame();
+      continue;
+    }
+    lastPacketSize = decoder.frame->pkt_size;
+    AVFrame* f = takeFrame();
+    if (isAvi) slots.hold(f, slot);
+    return f;
+  }
+}
+
 int64_t FFmpegReader::readySlot() const {
-  if (!decoder.frameReady || !videoStream) return kNoTimestamp;
-  const int64_t t = earlierKnown(decoder.framePts, decoder.frameDts);
-  if (t == kNoTimestamp) return kNoTimestamp;
+  if (!decoder.frameReady) return kNoTimestamp;
+  return slotOf(earlierKnown(decoder.framePts, decoder.frameDts));
+}
+
+int64_t FFmpegReader::slotOf(int64_t t) const {
+  if (t == kNoTimestamp || !videoStream) return kNoTimestamp;
   const AVRational rate = frameNumberRate(videoStream);
   const int64_t slot = av_rescale_q_rnd(t - startTimestamp(), videoStream->time_base,
                                         AVRational{rate.den, rate.num}, AV_ROUND_NEAR_INF);
@@ -464,19 +487,35 @@ int64_t FFmpegReader::readySlot() const {
   return slot >= 0 && (frames <= 0 || slot < frames) ? slot : kNoTimestamp;
 }
 
-void FFmpegReader::holdPicture(const AVFrame* picture, int64_t slot) {
-  av_frame_unref(heldPicture);
-  if (slot == kNoTimestamp || av_frame_ref(heldPicture, picture) < 0) {
-    forgetHeldPicture();
+// --- the slots of an AVI file
+
+AviSlots::AviSlots() : picture(av_frame_alloc()) {
+  if (!picture) throw Error(11);
+}
+
+AviSlots::~AviSlots() { av_frame_free(&picture); }
+
+bool AviSlots::repeatsHeld(int64_t readySlot) const {
+  return heldSlot >= 0 && next >= 0 && readySlot != kNoTimestamp && next < readySlot;
+}
+
+bool AviSlots::passedOver(int64_t readySlot) const {
+  return heldSlot >= 0 && next >= 0 && readySlot != kNoTimestamp && readySlot < next;
+}
+
+void AviSlots::hold(const AVFrame* frame, int64_t slot) {
+  av_frame_unref(picture);
+  if (slot == kNoTimestamp || av_frame_ref(picture, frame) < 0) {
+    forget();
     return;
   }
   heldSlot = slot;
-  nextSlot = slot + 1;
+  next = slot + 1;
 }
 
-void FFmpegReader::forgetHeldPicture() {
-  if (heldPicture) av_frame_unref(heldPicture);
-  heldSlot = nextSlot = -1;
+void AviSlots::forget() {
+  av_frame_unref(picture);
+  heldSlot = next = -1;
 }
 
 void FFmpegReader::restampFromIndex() {
@@ -518,7 +557,7 @@ bool FFmpegReader::seekTimestamp(int64_t ts, int flags) {
   endOfFile = false;
   // Frames still inside the decoder belong to the old position: flushing drops them.
   decoder.reset();
-  forgetHeldPicture();
+  slots.forget();
   av_packet_unref(packet);
   if (!formatContext || !codecContext) return false;
   avcodec_flush_buffers(codecContext);
@@ -537,6 +576,11 @@ int64_t FFmpegReader::startTimestamp() const {
 
 void FFmpegReader::seekToFrame(int32_t n) {
   if (currentFrame == n && n > 0) return;
+  // The demuxer's own index of an AVI file lists every chunk, lost ones too.
+  if (isAvi) {
+    seekAviSlot(n);
+    return;
+  }
   if (indexUsable()) {
     if (!seekViaIndex(n)) throw Error(13);
     return;
@@ -573,23 +617,109 @@ void FFmpegReader::seekToFrame(int32_t n) {
     if (t == kNoTimestamp) throw Error(13);
     walkStamps.push_back(t);
     currentFrame = n;
-    if (isAvi) {
-      // Frame n is the picture of slot n, else the last one before it (as reading in order
-      // shows it): held, the next read gives it.
-      const int64_t slot = readySlot();
-      if (slot != kNoTimestamp && slot >= n) {
-        nextSlot = heldSlot >= 0 ? n : -1;
-        return;
-      }
-      holdPicture(decoder.frame, slot);
-    } else {
-      const int64_t end =
-          addSaturated(t, decoder.frameDuration > slack ? decoder.frameDuration - slack : 1);
-      if (end > target) return;
-    }
+    const int64_t end =
+        addSaturated(t, decoder.frameDuration > slack ? decoder.frameDuration - slack : 1);
+    if (end > target) return;
     takeFrame();
     ensureFramePastDamage();
   }
+}
+
+namespace {
+
+// The key entry of the demuxer's index before entry e; -1 when there is none.
+int previousKeyEntry(const AVStream* st, int e) {
+  for (int i = e - 1; i >= 0; --i) {
+    const AVIndexEntry* entry = avformat_index_get_entry(const_cast<AVStream*>(st), i);
+    if (entry && (entry->flags & AVINDEX_KEYFRAME)) return i;
+  }
+  return -1;
+}
+
+// An AVI index entry names a chunk by its header (8 bytes) or by its data.
+bool atChunk(int64_t packetPos, int64_t entryPos) {
+  return packetPos >= entryPos && packetPos - entryPos <= 8;
+}
+
+}  // namespace
+
+void FFmpegReader::seekAviSlot(int32_t n) {
+  currentFrame = -1;
+  walkStamps.clear();
+  if (!videoStream || n < 0) throw Error(13);
+  const AVRational rate = frameNumberRate(videoStream);
+  const AVRational tb = videoStream->time_base;
+  const int64_t target = addSaturated(
+      startTimestamp(), av_rescale_q_rnd(n, AVRational{tb.den, tb.num}, rate, AV_ROUND_DOWN));
+  // Reading in order decodes a damaged stretch from the last key before it: so does the seek. A
+  // key whose chunk is gone, or whose picture cannot be decoded, sends it to the key before, as
+  // the frames after such a key are decoded from the pictures before it.
+  int e = av_index_search_timestamp(videoStream, target, AVSEEK_FLAG_BACKWARD);
+  for (; e >= 0; e = previousKeyEntry(videoStream, e)) {
+    const AVIndexEntry* key = avformat_index_get_entry(videoStream, e);
+    if (!key || !seekTimestamp(key->timestamp, AVSEEK_FLAG_BACKWARD)) throw Error(13);
+    if (!readPacketOfStream(videoStreamIndex) || !atChunk(packet->pos, key->pos)) continue;
+    bool ready = false;
+    try {
+      ready = ensureFrame();
+    } catch (const Error& error) {
+      if (error.code != 12) throw;
+      // Nothing comes before the first key: its damage is passed over as in reading.
+      if (previousKeyEntry(videoStream, e) >= 0) continue;
+      ready = ensureFramePastDamage();
+    }
+    if (!ready) continue;
+    // The pictures of an open group that come before its key need the group before.
+    const int64_t first = readySlot();
+    if (first != kNoTimestamp && first > n && previousKeyEntry(videoStream, e) >= 0) continue;
+    // Frame n is the picture of slot n, else the last one before it (as reading in order shows
+    // it): held, the next read gives it.
+    for (;;) {
+      if (!decoder.frameReady) throw Error(13);
+      const int64_t t = earlierKnown(decoder.framePts, decoder.frameDts);
+      if (t != kNoTimestamp) walkStamps.push_back(t);
+      const int64_t slot = readySlot();
+      if (slot != kNoTimestamp && slot >= n) {
+        slots.landOn(n);
+        currentFrame = n;
+        return;
+      }
+      if (!slots.passedOver(slot)) slots.hold(decoder.frame, slot);
+      takeFrame();
+      ensureFramePastDamage();
+    }
+  }
+  throw Error(13);
+}
+
+bool FFmpegReader::countAviSlots() {
+  // From the demuxer's last key chunk, which an index file written by an older program does not
+  // number otherwise.
+  const int entries = avformat_index_get_entries_count(videoStream);
+  const int e = previousKeyEntry(videoStream, entries);
+  const AVIndexEntry* key = e >= 0 ? avformat_index_get_entry(videoStream, e) : nullptr;
+  const int64_t slot = key ? slotOf(key->timestamp) : kNoTimestamp;
+  if (slot == kNoTimestamp || slot > std::numeric_limits<int32_t>::max()) return false;
+  const auto fromSlot = static_cast<int32_t>(slot);
+  try {
+    seekAviSlot(fromSlot);
+    int64_t count = fromSlot;
+    for (int damaged = 0;;) {
+      try {
+        if (!nextPicture()) break;
+        count += 1;
+        damaged = 0;
+      } catch (const Error& e) {
+        if (e.code != 12 || ++damaged > tfFFmpegSource::kDamagedPacketsInARow) return false;
+      }
+    }
+    frameCount = count;
+  } catch (const Error& e) {
+    if (e.code == 13 || e.code == 12) return false;
+    throw;
+  }
+  frameCountExact = true;
+  return true;
 }
 
 int64_t FFmpegReader::lastFrameTimestamp(int rateNum, int rateDen) {
@@ -629,23 +759,39 @@ int64_t FFmpegReader::countPackets() {
   return count > 0 ? count : kNoTimestamp;
 }
 
+namespace {
+
+// The frames in a span of time stamps, a frame counted when more than half of it lies in the
+// span: a time base coarser than the frame rate (Matroska's milliseconds at 24 or 29.97 frames
+// per second) rounds each frame's time either way, and an edit list may cut a stream within a
+// frame.
+int64_t framesIn(int64_t span, AVRational tb, AVRational rate) {
+  if (span <= 0) return 0;
+  // span x tb / (1 / rate) = span x a / b frames, rounded half down: (2 span a + b - 1) / 2b.
+  const __int128 a = static_cast<__int128>(tb.num) * rate.num;
+  const __int128 b = static_cast<__int128>(tb.den) * rate.den;
+  const __int128 frames = (2 * static_cast<__int128>(span) * a + b - 1) / (2 * b);
+  return frames >= std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() - 1
+                                                       : static_cast<int64_t>(frames);
+}
+
+}  // namespace
+
 void FFmpegReader::estimateFrameCount() {
   frameCount = kNoTimestamp;
-  if (videoStream->nb_frames > 0) {
-    frameCount = videoStream->nb_frames;
+  const AVRational rate = frameNumberRate(videoStream);
+  const AVRational tb = videoStream->time_base;
+  // The container's count holds the frames that an edit list hides (an MP4 cut by stream copy):
+  // the stream's duration, which follows the edit list, tells the frames that play.
+  const int64_t frames = videoStream->nb_frames;
+  const bool hidden =
+      frames > 0 && videoStream->duration > 0 && framesIn(videoStream->duration, tb, rate) < frames;
+  if (frames > 0 && !hidden) {
+    frameCount = frames;
   } else {
-    const AVRational rate = frameNumberRate(videoStream);
-    const AVRational tb = videoStream->time_base;
     const int64_t last = lastFrameTimestamp(rate.num, rate.den);
-    if (last != kNoTimestamp) {
-      // To the nearest frame: a time base coarser than the frame rate (Matroska's milliseconds
-      // at 24 or 29.97 frames per second) rounds each frame's time either way.
-      const int64_t span = last > startTimestamp() ? last - startTimestamp() : 0;
-      frameCount =
-          addSaturated(av_rescale_rnd(span, static_cast<int64_t>(tb.num) * rate.num,
-                                      static_cast<int64_t>(tb.den) * rate.den, AV_ROUND_NEAR_INF),
-                       1);
-    }
+    if (last != kNoTimestamp)
+      frameCount = framesIn(last > startTimestamp() ? last - startTimestamp() : 0, tb, rate) + 1;
   }
   // No length from the container or the time stamps: the packets tell, when the open may read
   // the whole file.
@@ -683,7 +829,8 @@ bool FFmpegReader::verifyFrameCount() {
     seekToFrame(0);
     if (more || !regular) return false;
   } catch (const Error& e) {
-    if (e.code == 13) return false;
+    // A frame on the way that cannot be decoded leaves the count unproven, not the file unopened.
+    if (e.code == 13 || e.code == 12) return false;
     throw;
   }
   frameCountExact = true;
@@ -724,8 +871,14 @@ void FFmpegReader::buildIndex(bool onlyLoad) {
     // The first frame is decoded on the way and stays ready.
     if (!firstFrameSeen && (decoder.frameReady || (!decoder.packetDecoded && decoder.decodeStep())))
       firstFrameSeen = true;
-    if (packet->stream_index == videoStreamIndex)
-      index->addPacket({packet->pts, packet->dts, packet->flags, packet->pos});
+    if (packet->stream_index == videoStreamIndex) {
+      // An AVI file's frames are its index slots (AviSlots), not its packets.
+      const int64_t slot = isAvi ? slotOf(packet->dts) : kNoTimestamp;
+      const int32_t frame = slot >= 0 && slot <= std::numeric_limits<int32_t>::max()
+                                ? static_cast<int32_t>(slot)
+                                : -1;
+      index->addPacket({packet->pts, packet->dts, packet->flags, packet->pos, frame});
+    }
     decoder.packetDecoded = true;
   }
   if (!index->finish()) {
@@ -802,6 +955,7 @@ FFmpegReader::KeySeek FFmpegReader::seekFromKey(int32_t n, const KeyRecord& k, b
 
 bool FFmpegReader::countViaIndex() {
   if (!indexUsable()) return false;
+  if (isAvi) return countAviSlots();
   const KeyRecord k = index->lastKeyRecord();
   if (!seekViaIndex(k.frame)) return false;
   int64_t count = k.frame;

@@ -105,9 +105,11 @@ void FFmpegMemIndex::updatePositions(int64_t pos) {
 }
 
 void FFmpegMemIndex::addPacket(const IndexPacket& packet) {
-  const int32_t n = packetCount++;
+  const bool first = packetCount == 0;
+  const int32_t n = packet.frame >= 0 ? packet.frame : packetCount;
+  packetCount += 1;
   updatePositions(packet.pos);
-  if (!(packet.flags & kPacketFlagKey) && n != 0) return;
+  if (!(packet.flags & kPacketFlagKey) && !first) return;
   if (packet.pos != -1) keyByPosition.emplace(packet.pos, n);
   keys.push_back(
       {n, packet.pts, packet.dts, packet.flags, packet.pos, readPositions.front(), keyCount});

@@ -25,6 +25,38 @@ struct AVStream;
 
 constexpr int64_t kNoTimestamp = INT64_MIN;
 
+// The frames of an AVI file are the slots of its index: a slot without a picture of its own (an
+// empty chunk, or one that the demuxer or the decoder lost to damage) shows the picture before
+// it, and a picture whose slot was given already is passed over. Reading in order, seeking and
+// counting all number the frames by this rule, so that they agree.
+class AviSlots {
+ public:
+  // Throws tfFFmpegSource::Error 11 when no frame can be allocated.
+  AviSlots();
+  ~AviSlots();
+  AviSlots(const AviSlots&) = delete;
+  AviSlots& operator=(const AviSlots&) = delete;
+
+  // The next read gives the held picture again: the ready picture's slot lies beyond it.
+  bool repeatsHeld(int64_t readySlot) const;
+  // The ready picture belongs to a slot given already.
+  bool passedOver(int64_t readySlot) const;
+  const AVFrame* held() const { return picture; }
+  // The held picture was given for the next slot.
+  void gaveHeld() { next += 1; }
+  // A picture was given or passed over at its slot; one without a slot is not held.
+  void hold(const AVFrame* frame, int64_t slot);
+  void forget();
+  // After a seek to slot n: the next read gives slot n (the held picture when the ready one lies
+  // beyond it).
+  void landOn(int64_t n) { next = heldSlot >= 0 ? n : -1; }
+
+ private:
+  AVFrame* picture = nullptr;
+  int64_t heldSlot = -1;  // -1: nothing held
+  int64_t next = -1;      // the slot the next read gives; -1 unknown
+};
+
 class FFmpegDecoder {
  public:
   // Throws tfFFmpegSource::Error 11 when no frame can be allocated.
@@ -154,12 +186,8 @@ class FFmpegReader {
   // The time stamps of the frames the last seekToFrame decoded, from its landing point to the
   // target frame.
   std::vector<int64_t> walkStamps;
-  // AVI only: the picture of the last frame read or passed over, its slot (the frame's place in
-  // the file's index, -1 none) and the slot the next read gives (-1 unknown). A slot without a
-  // picture of its own repeats the held picture.
-  AVFrame* heldPicture = nullptr;
-  int64_t heldSlot = -1;
-  int64_t nextSlot = -1;
+  // AVI only: the picture of the last frame read or passed over, and the slot rule.
+  AviSlots slots;
 
  private:
   // FFmpeg's interrupt callback over `interrupted`.
@@ -167,8 +195,15 @@ class FFmpegReader {
   void openDecoder();
   // The slot of the ready frame in an AVI file; unknown without one or beyond the header's count.
   int64_t readySlot() const;
-  void holdPicture(const AVFrame* picture, int64_t slot);
-  void forgetHeldPicture();
+  // The slot of a time stamp of the video stream; unknown as readySlot.
+  int64_t slotOf(int64_t timestamp) const;
+  // The picture of the next frame (valid until the next decoding step), the slot rule applied in
+  // AVI files; null at the end. Decoding failures leave as Error 12 or 14.
+  const AVFrame* nextPicture();
+  // seekToFrame in an AVI file: from the last key chunk at or before slot n still in the file.
+  void seekAviSlot(int32_t n);
+  // countViaIndex in an AVI file: the slots up to the last key chunk and those read from it on.
+  bool countAviSlots();
   // The demuxer's time stamps of a video packet of an AVI file, replaced by those of its chunk in
   // the file's index.
   void restampFromIndex();

@@ -12,6 +12,7 @@
 
 #include "avifile/ffmpeg.h"
 #include "ffmpeg_test_util.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 #include "support/test_video.h"
 
@@ -119,6 +120,51 @@ TEST(FFmpegCommandVideos, FilmAndTelevisionRatesInMatroskaAndWebMCountExactly) {
   }
 }
 
+// An MP4 cut by stream copy keeps the frames before the cut and an edit list that hides them:
+// the count follows the frames that play, at 25 frames per second and at 29.97 (B-frames), in
+// the media files' quick open and in the exact one.
+TEST(FFmpegCommandVideos, AnEditListHidesFramesFromTheCount) {
+  vixo_test::TempFolder folder;
+  const struct {
+    const char* rate;
+    const char* cutAt;
+    int firstShown;  // the first frame after the cut
+    int frames;      // the frames that play
+  } rows[] = {
+      {"25", "1.3", 33, 117},
+      {"30000/1001", "2.0", 60, 90},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.rate);
+    const std::string whole = folder / "whole.mp4";
+    const std::string cut = folder / "cut.mp4";
+    ASSERT_EQ(vixo_test::writeVideoWithCommand(whole, 160, 120, 150, row.rate,
+                                               "-c:v libx264 -preset veryfast -g 75"),
+              "");
+    int status = -1;
+    vixo_test::runCommand("ffmpeg -nostdin -v error -y -ss " + std::string(row.cutAt) + " -i " +
+                              vixo_test::shellQuote(whole) + " -c copy " +
+                              vixo_test::shellQuote(cut),
+                          status);
+    ASSERT_EQ(status, 0);
+    int32_t rc = -1;
+    auto quick = openSource(cut, rc, {.frameAccurate = false});
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(quick->getFrameCount(), row.frames) << "estimated";
+    auto source = openSource(cut, rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(source->getFrameCount(), row.frames);
+    EXPECT_TRUE(source->isFrameCountExact());
+    RawImage image = source->newFrame();
+    std::vector<int> shown;
+    while (source->readNextFrame(image) == 0) shown.push_back(vixo_test::shownNumber(image));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(row.frames));
+    for (int n = 0; n < row.frames; ++n) EXPECT_EQ(shown[n], row.firstShown + n) << n;
+    for (const int n : {0, row.frames / 2, row.frames - 1})
+      EXPECT_EQ(vixo_test::readShown(*source, image, n), row.firstShown + n) << n;
+  }
+}
+
 // The numbers that reading in order shows, damaged packets passed over as the media files pass
 // them over.
 std::vector<int> readInOrder(tfFFmpegSource& source, RawImage& image) {
@@ -163,29 +209,87 @@ TEST(FFmpegCommandVideos, AviSlotsWithoutAPictureKeepTheFramesInStep) {
       f.seekp(static_cast<std::streamoff>(std::filesystem::file_size(path) / 2));
       for (int i = 0; i < 4000; ++i) f.put(static_cast<char>(i * 37 + 11));
     }
-    int32_t rc = -1;
-    auto source = openSource(path, rc);
-    ASSERT_EQ(rc, 0);
-    RawImage image = source->newFrame();
-    const std::vector<int> shown = readInOrder(*source, image);
-    if (source->isFrameCountExact()) {
+    // A key-frame index counts the slots too.
+    for (const int32_t mode : {int32_t{IndexModeNo}, int32_t{IndexModeForcedMem}}) {
+      SCOPED_TRACE(mode == IndexModeNo ? "" : "with an index");
+      int32_t rc = -1;
+      auto source = openSource(path, rc, {.indexMode = mode});
+      ASSERT_EQ(rc, 0);
+      RawImage image = source->newFrame();
+      const std::vector<int> shown = readInOrder(*source, image);
       EXPECT_EQ(shown.size(), source->getFrameCount());
+      ASSERT_GE(shown.size(), 10u);
+      // Up to the damage, or the frames the command dropped, every frame shows its number.
+      for (int n = 0; n < 10; ++n) EXPECT_EQ(shown[n], n);
+      if (!row.damaged) {
+        EXPECT_EQ(shown.size(), 40u);
+        EXPECT_EQ(source->getFrameCount(), 40);
+        EXPECT_TRUE(source->isFrameCountExact());
+        for (int n = 0; n < 40; ++n) EXPECT_EQ(shown[n], n == 10 || n == 11 ? 9 : n) << n;
+      }
+      std::uniform_int_distribution<int> target(0, static_cast<int>(shown.size()) - 1);
+      int disagreeing = 0;
+      for (int i = 0; i < 114; ++i) {
+        const int n = target(random);
+        if (vixo_test::readShown(*source, image, n) != shown[n]) ++disagreeing;
+      }
+      EXPECT_EQ(disagreeing, 0) << "seeks of 114";
     }
-    ASSERT_GE(shown.size(), 10u);
-    // Up to the damage, or the frames the command dropped, every frame shows its number.
-    for (int n = 0; n < 10; ++n) EXPECT_EQ(shown[n], n);
-    if (!row.damaged) {
-      EXPECT_EQ(shown.size(), 40u);
-      EXPECT_EQ(source->getFrameCount(), 40);
-      for (int n = 0; n < 40; ++n) EXPECT_EQ(shown[n], n == 10 || n == 11 ? 9 : n) << n;
+  }
+}
+
+// Small frames, so that the garbage covers several of them: every seek, in any order, gives the
+// picture that reading in order gives, the damaged stretch too, and the count is the number of
+// frames read, with and without a key-frame index. The H.264 file has B-frames and one key frame
+// before the damage; the MPEG-4 one has open groups with B-frames.
+TEST(FFmpegCommandVideos, SeeksIntoADamagedStretchOfAnAviGiveWhatReadingInOrderShows) {
+  vixo_test::TempFolder folder;
+  const struct {
+    const char* name;
+    const char* args;
+    int damageAt;  // per cent of the file
+  } rows[] = {
+      {"mpeg4.avi", "-c:v mpeg4 -q:v 2", 50},
+      {"mpeg4_b_frames.avi", "-c:v mpeg4 -bf 2", 60},
+      {"mjpeg.avi", "-c:v mjpeg", 50},
+      {"mjpeg_late.avi", "-c:v mjpeg", 60},
+      {"h264_b_frames.avi", "-c:v libx264 -preset veryfast -bf 3", 50},
+  };
+  constexpr int kFrames = 100;
+  std::mt19937 random(51);
+  for (const auto& row : rows) {
+    const std::string path = folder / row.name;
+    ASSERT_EQ(vixo_test::writeVideoWithCommand(path, 160, 120, kFrames, "25", row.args), "");
+    {
+      std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(static_cast<std::streamoff>(std::filesystem::file_size(path) * row.damageAt / 100));
+      for (int i = 0; i < 4000; ++i) f.put(static_cast<char>(i * 37 + 11));
     }
-    std::uniform_int_distribution<int> target(0, static_cast<int>(shown.size()) - 1);
-    int disagreeing = 0;
-    for (int i = 0; i < 114; ++i) {
-      const int n = target(random);
-      if (vixo_test::readShown(*source, image, n) != shown[n]) ++disagreeing;
+    for (const int32_t mode : {int32_t{IndexModeNo}, int32_t{IndexModeForcedMem}}) {
+      SCOPED_TRACE(std::string(row.name) + (mode == IndexModeNo ? "" : " with an index"));
+      int32_t rc = -1;
+      auto source = openSource(path, rc, {.indexMode = mode});
+      ASSERT_EQ(rc, 0);
+      RawImage image = source->newFrame();
+      const std::vector<int> shown = readInOrder(*source, image);
+      EXPECT_EQ(shown.size(), kFrames);
+      EXPECT_EQ(source->getFrameCount(), static_cast<int32_t>(shown.size()));
+      // The damage shows: pictures that are not the frame's own.
+      int ownPictures = 0;
+      for (int n = 0; n < static_cast<int>(shown.size()); ++n) ownPictures += shown[n] == n;
+      EXPECT_LT(ownPictures, kFrames - 3);
+      std::vector<int> order(shown.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+      std::shuffle(order.begin(), order.end(), random);
+      std::string disagreeing;
+      for (const int n : order) {
+        const int got = vixo_test::readShown(*source, image, n);
+        if (got != shown[n])
+          disagreeing += " " + std::to_string(n) + ": " + std::to_string(got) + " for " +
+                         std::to_string(shown[n]) + ";";
+      }
+      EXPECT_EQ(disagreeing, "");
     }
-    EXPECT_EQ(disagreeing, 0) << "seeks of 114";
   }
 }
 

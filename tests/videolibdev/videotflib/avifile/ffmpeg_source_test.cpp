@@ -310,16 +310,19 @@ TEST(FFmpegSource, TruncatedAndDamagedFilesEndWithoutHarm) {
       }
     }
   }
-  // The truncated AVI keeps what it has: the first frames in order, and the count is not exact.
+  // The truncated AVI keeps what it has: the first frames in order, and a count of the frames
+  // that are left, not of those its header names.
   int32_t rc = -1;
   auto source = openSource(videos.path("truncated.avi"), rc);
   ASSERT_EQ(rc, 0);
-  EXPECT_FALSE(source->isFrameCountExact());
   RawImage image = source->newFrame();
-  for (int n = 0; n < 15; ++n) {
-    ASSERT_EQ(source->readNextFrame(image), 0);
-    EXPECT_EQ(shownNumber(image), n);
+  int frames = 0;
+  for (; source->readNextFrame(image) == 0; ++frames) {
+    if (frames < 15) EXPECT_EQ(shownNumber(image), frames);
   }
+  EXPECT_GE(frames, 15);
+  EXPECT_LT(frames, 40);
+  EXPECT_EQ(source->getFrameCount(), frames);
 }
 
 TEST(FFmpegSource, ResolutionChangeStopsReading) {

@@ -16,6 +16,7 @@ struct OpenOptions {
   bool frameAccurate = true;
   bool formatFromStream = false;
   int32_t hint = 1;  // BGR24
+  int32_t indexMode = IndexModeNo;
 };
 
 // The default open parameters for a path.
@@ -32,6 +33,7 @@ inline std::unique_ptr<tfFFmpegSource> openSource(const std::string& path, int32
   FFmpegSourceParams params = paramsFor(path);
   params.frameAccurate = o.frameAccurate;
   params.formatFromStream = o.formatFromStream;
+  params.indexSettings.mode = o.indexMode;
   rc = source->open(params);
   return source;
 }
