@@ -37,13 +37,16 @@ wxPoint windowCentre(const wxWindow& window) {
   return {(2 * r.x + r.width - 1) / 2, (2 * r.y + r.height - 1) / 2};
 }
 
+wxRect placedRect(wxSize size, int cx, int cy) {
+  const wxRect display = displayRectAt({cx, cy});
+  return {std::max(display.x, cx - size.x / 2), std::max(display.y, cy - size.y / 2), size.x,
+          size.y};
+}
+
 void placeDialogAt(wxTopLevelWindow* window, int cx, int cy) {
   if (!window) return;
-  const wxRect display = displayRectAt({cx, cy});
   const wxSize size = window->GetSize();
-  const int x = std::max(display.x, cx - size.x / 2);
-  const int y = std::max(display.y, cy - size.y / 2);
-  window->Move(x, y);
+  window->Move(placedRect(size, cx, cy).GetPosition());
   if (size.x <= 0 || size.y <= 0) return;
   if (window->IsShown()) {
     window->WarpPointer(size.x / 2, size.y / 2);
@@ -59,19 +62,51 @@ void placeDialogAt(wxTopLevelWindow* window, int cx, int cy) {
   });
 }
 
+wxRect workAreaOf(const wxWindow* window) {
+  const int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+  return wxDisplay(static_cast<unsigned>(index == wxNOT_FOUND ? primaryDisplayIndex() : index))
+      .GetClientArea();
+}
+
+void fitIntoWorkArea(wxTopLevelWindow* window) {
+  if (!window) return;
+  const wxRect area = workAreaOf(window);
+  wxRect rect = window->GetRect();
+  if (rect.width > area.width || rect.height > area.height) {
+    wxSize size = rect.GetSize();
+    size.DecTo(area.GetSize());
+    rect.SetSize(size);
+    window->SetSize(size);
+  }
+  rect.x = std::clamp(rect.x, area.x, area.GetRight() + 1 - rect.width);
+  rect.y = std::clamp(rect.y, area.y, area.GetBottom() + 1 - rect.height);
+  if (rect.GetPosition() != window->GetPosition()) window->Move(rect.GetPosition());
+}
+
 void growToFitControls(wxTopLevelWindow* window) {
   if (!window || !window->GetSizer()) return;
   wxSize size = window->GetSize();
   size.IncTo(window->GetSizer()->ComputeFittingWindowSize(window));
-  const int index = wxDisplay::GetFromWindow(window);
-  const wxRect area = index == wxNOT_FOUND
-                          ? wxDisplay(static_cast<unsigned>(primaryDisplayIndex())).GetClientArea()
-                          : wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+  const wxRect area = workAreaOf(window);
   size.DecToIfSpecified(area.GetSize());
   size.IncTo(window->GetSize());
   if (size == window->GetSize()) return;
   window->SetSize(size);
   window->Centre(wxBOTH);
+}
+
+void focusWhenShown(wxTopLevelWindow* window, std::function<wxWindow*()> control) {
+  if (!window) return;
+  window->Bind(wxEVT_SHOW, [window, control = std::move(control)](wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown()) return;
+    // Dropped with the window when it goes first.
+    window->CallAfter([window, control] {
+      wxWindow* target = window->IsShown() ? control() : nullptr;
+      if (target && target->IsShownOnScreen() && target->IsEnabled() && !target->HasFocus())
+        target->SetFocus();
+    });
+  });
 }
 
 void presentSoon(wxTopLevelWindow* window) {

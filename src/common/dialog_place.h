@@ -4,6 +4,8 @@
 
 #include <wx/gdicmn.h>
 
+#include <functional>
+
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -25,11 +27,25 @@ wxPoint windowCentre(const wxWindow& window);
 // that holds the point (its right and bottom edges are not limited), then puts the mouse
 // pointer on the window's centre when the window has an area.
 void placeDialogAt(wxTopLevelWindow* window, int cx, int cy);
+// Where placeDialogAt puts a window of the size.
+wxRect placedRect(wxSize size, int cx, int cy);
+
+// The work area (the display less the desktop's panels) of the display that holds most of the
+// window; the primary display's when the window lies on none.
+wxRect workAreaOf(const wxWindow* window);
+
+// Shrinks the window to the work area of its display when it is larger, and moves it inside.
+void fitIntoWorkArea(wxTopLevelWindow* window);
 
 // Grows the window, never shrinking it, to the size its sizer needs for its controls' best
 // sizes: the toolkit's fonts and buttons may need more room than a layout's fixed size gives.
 // It does not grow beyond the work area of its display.
 void growToFitControls(wxTopLevelWindow* window);
+
+// Gives the keyboard focus to the control that `control` names (when it is shown and enabled)
+// each time the window is shown, once it is on the screen: a dialog otherwise opens with the
+// focus on the first of its controls that takes it, whatever the keys are meant for.
+void focusWhenShown(wxTopLevelWindow* window, std::function<wxWindow*()> control);
 
 // Brings the window to the front with the keyboard focus at the next turn of the event loop (a
 // modal loop's first, for a window about to be shown modally), when it is shown then. Under a

@@ -71,6 +71,8 @@ int showPrompt(const Prompt& prompt) {
   // builds its controls when its modal loop starts, so it is placed once it is shown.
   wxGenericMessageDialog box(prompt.parent, prompt.text, prompt.caption, prompt.style);
   presentSoon(&box);
+  // Enter and Space answer with the default button, as they do in the native box.
+  focusWhenShown(&box, [&box] { return box.GetDefaultItem(); });
   const wxPoint at = *prompt.at;
   box.Bind(wxEVT_SHOW, [&box, at](wxShowEvent& event) {
     event.Skip();

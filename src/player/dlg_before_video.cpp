@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "common/dialog_place.h"
+#include "common/name_label.h"
 #include "player/run_dialog.h"
 #include "task/play.h"
 
@@ -15,13 +17,19 @@ DlgBeforeVideo::DlgBeforeVideo(wxWindow* parent, const wxString& message, bool c
     : DlgBeforeVideoStub(parent, wxID_ANY, wxEmptyString) {
   // Wrapped at the width the layout gave the label: a new text resizes the label to itself.
   const int width = messageLabel->GetSize().GetWidth();
-  messageLabel->SetLabel(message);
+  messageLabel->SetLabelText(message);
   messageLabel->Wrap(width);
 
   if (play) {
     const Task& task = play->context.loadedTask.task;
-    taskNameValueLabel->SetLabel(task.name);
-    expertNameValueLabel->SetLabel(play->context.expert);
+    // Names of any length leave the dialog within its display: half of it for the values.
+    const int nameWidth = vixo::workAreaOf(parent).width / 2;
+    vixo::setNameLabel(taskNameValueLabel, task.name, nameWidth);
+    vixo::setNameLabel(expertNameValueLabel, play->context.expert, nameWidth);
+    // An online pass has no observer at this machine; its observers are named in their votes.
+    const bool observerHere = !play->context.network;
+    expertNameCaptionLabel->Show(observerHere);
+    expertNameValueLabel->Show(observerHere);
     const int total = play->planner ? play->planner->totalQuestions(task) : 0;
     questionNumberValueLabel->SetLabel(std::to_string(play->answeredCount() + 1) + "/" +
                                        std::to_string(total));
@@ -40,6 +48,8 @@ DlgBeforeVideo::DlgBeforeVideo(wxWindow* parent, const wxString& message, bool c
   sequenceBLink->Show(chooseSequence);
   Layout();
   mainSizer->Fit(this);
+  Centre(wxBOTH);
+  vixo::fitIntoWorkArea(this);
 
   if (pressSpace || chooseSequence) {
     Bind(wxEVT_CHAR_HOOK, [this, pressSpace, chooseSequence](wxKeyEvent& event) {

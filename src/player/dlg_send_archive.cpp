@@ -5,11 +5,13 @@
 #include <wx/textctrl.h>
 
 #include "avifile/avi_desktop.h"
+#include "common/dialog_place.h"
+#include "common/name_label.h"
 
 DlgSendArchive::DlgSendArchive(wxWindow* parent, const std::wstring& email,
                                const std::wstring& archivePath)
     : DlgSendArchiveStub(parent, wxID_ANY, "Please, send results") {
-  addressLink->SetLabel(email);
+  vixo::setNameLabel(addressLink, email);
   addressLink->SetURL(L"mailto:" + email);
   archivePathText->SetValue(archivePath);
   // The results of the clipboard and the file manager are not reported: nothing to do about them.
@@ -20,6 +22,8 @@ DlgSendArchive::DlgSendArchive(wxWindow* parent, const std::wstring& email,
   openInExplorerButton->Bind(wxEVT_BUTTON,
                              [archivePath](wxCommandEvent&) { showInExplorer(archivePath); });
   okButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(0); });
+  // Enter presses the default button, "Open in explorer", as the dialog opens.
+  vixo::focusWhenShown(this, [this] { return openInExplorerButton; });
   Layout();
   Fit();
 }

@@ -16,9 +16,10 @@ DlgVotingCustom::DlgVotingCustom(wxWindow* parent, const CustomQuestion& questio
     : DlgVotingCustomStub(parent, wxID_ANY, "Give your mark", wxDefaultPosition, wxSize(400, -1)),
       answerText(connections::makeVariableMem(wxString())),
       answerIndex(connections::makeVariableMem(-1)) {
-  // Wrapped at the width the layout gave the label: a new text resizes the label to itself.
+  // Wrapped at the width the layout gave the label: a new text resizes the label to itself. The
+  // operator's texts are shown as written: "&" is no mnemonic mark here.
   const int width = questionLabel->GetSize().GetWidth();
-  questionLabel->SetLabel(question.text);
+  questionLabel->SetLabelText(question.text);
   questionLabel->Wrap(width);
 
   if (!question.variants.empty()) {
@@ -28,7 +29,8 @@ DlgVotingCustom::DlgVotingCustom(wxWindow* parent, const CustomQuestion& questio
     none->Hide();
   }
   for (size_t i = 0; i < question.variants.size(); ++i) {
-    auto* button = new wxRadioButton(this, wxID_ANY, question.variants[i].text);
+    auto* button =
+        new wxRadioButton(this, wxID_ANY, wxControl::EscapeMnemonics(question.variants[i].text));
     answersSizer->Add(button, 0, wxALL | wxEXPAND, 5);
     const int position = static_cast<int>(i);
     button->Bind(wxEVT_RADIOBUTTON,

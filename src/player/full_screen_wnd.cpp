@@ -6,6 +6,8 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 
+#include <algorithm>
+
 #include "common/control_bindings.h"
 #include "common/dialog_place.h"
 #include "player/picture_layout.h"
@@ -122,15 +124,33 @@ void DefaultPlayer::FullScreenWnd::showStill(int slot, bool shown) {
   if (slot == 1) stillShownB->set(shown);
 }
 
-void DefaultPlayer::FullScreenWnd::showLink(const wxString& url, const wxImage& picture) {
+void DefaultPlayer::FullScreenWnd::showLink(const wxString& url, const wxImage& picture,
+                                            int largestSide) {
   addressLink->SetURL(url);
-  addressLink->SetLabel(url);
+  addressLink->SetLabelText(url);
   showOnePicture(false, true, 15, picture.GetWidth(), picture.GetHeight());
-  const wxSize size = firstVideoPanel->GetMinSize();
+  wxSize size = firstVideoPanel->GetMinSize();
+  if (largestSide >= 0 && (size.x > largestSide || size.y > largestSide)) {
+    // Kept square as the code is; a picture of another shape keeps its aspect ratio.
+    const double scale = static_cast<double>(largestSide) / std::max(size.x, size.y);
+    size = wxSize(static_cast<int>(size.x * scale), static_cast<int>(size.y * scale));
+    setPanelSize(firstVideoPanel, {size.x, size.y});
+  }
   if (picture.IsOk() && size.x > 0 && size.y > 0)
     firstImagePicture->SetBitmap(wxBitmap(picture.Scale(size.x, size.y)));
   linkShown->set(true);
   Layout();
+}
+
+int DefaultPlayer::FullScreenWnd::linkPictureSide() const {
+  const wxSize size = firstVideoPanel->GetMinSize();
+  return std::max(size.x, size.y);
+}
+
+wxSize DefaultPlayer::FullScreenWnd::linkBoxSize() const {
+  // The box's border in the bottom area, on every side.
+  constexpr int kBorder = 10;
+  return linkPanel->GetBestSize() + wxSize(2 * kBorder, 2 * kBorder);
 }
 
 int DefaultPlayer::FullScreenWnd::showCursor(bool show) {

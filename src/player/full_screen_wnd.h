@@ -8,6 +8,7 @@
 
 #include <wx/image.h>
 
+#include <climits>
 #include <memory>
 
 #include "common/event_getter.h"
@@ -37,8 +38,12 @@ class DefaultPlayer::FullScreenWnd : public FullscreenStub {
   void hideProgress();
   // Shows or hides the still-image bitmap of slot 0 or 1.
   void showStill(int slot, bool shown);
-  // The online test's address as a link and its picture (the QR code) in slot A.
-  void showLink(const wxString& url, const wxImage& picture);
+  // The online test's address as a link and its picture (the QR code) in slot A, the picture at
+  // most `largestSide` pixels square.
+  void showLink(const wxString& url, const wxImage& picture, int largestSide = INT_MAX);
+  // The side of the picture that showLink shows, and the link's box with its border.
+  int linkPictureSide() const;
+  wxSize linkBoxSize() const;
 
   // The cursor's display count, as the platform's: hidden while below 0. Each call moves it by
   // one; a blank cursor is set on the window while it is hidden.

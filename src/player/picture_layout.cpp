@@ -1,6 +1,7 @@
 #include "player/picture_layout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace picture_layout {
@@ -49,6 +50,51 @@ Pair twoPictures(Size window, bool progressStrip, bool upscale, float margin, Si
           : std::min({static_cast<double>(first.height), static_cast<double>(second.height), fit});
   return {{rounded(first.width * v / first.height), rounded(v)},
           {rounded(second.width * v / second.height), rounded(v)}};
+}
+
+PanelPlace placePanelBesideLink(Size window, Size panel, Size link, int pictureSide,
+                                int smallestSide, int gap) {
+  const int W = window.width, H = window.height;
+  // Right edge: the centred column of code and link ends a gap left of the panel.
+  int beside = std::min(pictureSide, W - 2 * (panel.width + 2 * gap));
+  if (link.width > W - 2 * (panel.width + 2 * gap) || panel.height > H - 2 * gap) beside = INT_MIN;
+  // Top edge: the code, centred on the height, begins a gap below the panel; the link under it
+  // stays on the window.
+  int below = std::min({pictureSide, H - 2 * (panel.height + 2 * gap), H - 2 * link.height});
+  if (panel.width > W - 2 * gap) below = INT_MIN;
+
+  const Rect right{W - gap - panel.width, (H - panel.height) / 2, panel.width, panel.height};
+  const Rect top{(W - panel.width) / 2, gap, panel.width, panel.height};
+  if (beside >= below && beside >= smallestSide) return {right, beside};
+  if (below >= smallestSide) return {top, below};
+  return {top, std::min(pictureSide, smallestSide)};
+}
+
+Rect placeClearOf(Rect area, Rect keepClear, Size window, int gap) {
+  const int centredX = area.x + (area.width - window.width) / 2;
+  const int centredY = area.y + (area.height - window.height) / 2;
+  // The free bands of the area beside, above and below what is kept clear.
+  const Rect bands[] = {
+      {area.x, area.y, keepClear.x - gap - area.x, area.height},
+      {keepClear.x + keepClear.width + gap, area.y,
+       area.x + area.width - (keepClear.x + keepClear.width + gap), area.height},
+      {area.x, area.y, area.width, keepClear.y - gap - area.y},
+      {area.x, keepClear.y + keepClear.height + gap, area.width,
+       area.y + area.height - (keepClear.y + keepClear.height + gap)},
+  };
+  Rect best{centredX, centredY, window.width, window.height};
+  long long bestDistance = LLONG_MAX;
+  for (const Rect& band : bands) {
+    if (window.width > band.width || window.height > band.height) continue;
+    const int x = std::clamp(centredX, band.x, band.x + band.width - window.width);
+    const int y = std::clamp(centredY, band.y, band.y + band.height - window.height);
+    const long long dx = x - centredX, dy = y - centredY;
+    if (dx * dx + dy * dy < bestDistance) {
+      bestDistance = dx * dx + dy * dy;
+      best = {x, y, window.width, window.height};
+    }
+  }
+  return best;
 }
 
 }  // namespace picture_layout

@@ -19,6 +19,8 @@
 #include "avifile/registry_store.h"
 #include "common/app_icon.h"
 #include "common/control_bindings.h"
+#include "common/dialog_place.h"
+#include "common/name_label.h"
 #include "common/prompt.h"
 #include "media/open_media.h"
 #include "media/video_info.h"
@@ -118,7 +120,8 @@ PlayStartWnd::PlayStartWnd(wxWindow* parent, LoadedTask& task, DefaultPlayer* pl
       ->assign(((checkDone && !checkFailed) && nameAllowsStart) && portAllowsStart);
 
   method = task.task.method();
-  testNameLabel->SetLabel(wxString(task.task.name));
+  // A name of any length leaves the dialog within the screen.
+  vixo::setNameLabel(testNameLabel, wxString(task.task.name), vixo::workAreaOf(this).width / 2);
   const QuestionPlanner* planner = method ? method->planner(task.task) : nullptr;
   questionCountLabel->SetLabel(
       wxString(std::to_string(planner ? planner->totalQuestions(task.task) : 0)));
@@ -161,6 +164,7 @@ PlayStartWnd::PlayStartWnd(wxWindow* parent, LoadedTask& task, DefaultPlayer* pl
   });
 
   debugRunLabel->Show(debug);
+  fitPortText();
   relayout();
 
   startTestButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { startTest(); });
@@ -170,6 +174,36 @@ PlayStartWnd::PlayStartWnd(wxWindow* parent, LoadedTask& task, DefaultPlayer* pl
     event.Skip();
     checkTaskInBackground();
   });
+  // The field's own margins are known once it is on the screen.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    event.Skip();
+    if (event.IsShown())
+      CallAfter([this] {
+        if (!IsShown() || !fitPortText()) return;
+        Layout();
+        mainSizer->Fit(this);
+      });
+  });
+  // Typing goes into the first field the test asks for, not to the link above it; Enter then
+  // presses "Start test", the default button, once it is enabled.
+  vixo::focusWhenShown(this, [this]() -> wxWindow* {
+    if (showNameRow->get()) return observerNameText;
+    return hostCombo;
+  });
+}
+
+bool PlayStartWnd::fitPortText() {
+  // Room for the five digits a port takes.
+  wxSize size = portText->GetSizeFromTextSize(portText->GetTextExtent("99999"));
+  size.IncTo(portText->GetMinSize());
+  if (size == portText->GetMinSize()) return false;
+  portText->SetInitialSize(size);
+  return true;
+}
+
+void PlayStartWnd::placeOnScreen() {
+  Centre(wxBOTH);
+  vixo::fitIntoWorkArea(this);
 }
 
 PlayStartWnd::~PlayStartWnd() {
@@ -186,6 +220,7 @@ PlayStartWndOffline::PlayStartWndOffline(LoadedTask& task, DefaultPlayer* player
   showNameRow->set(true);
   showHostRow->set(false);
   showTestButton->set(true);
+  placeOnScreen();
 }
 
 PlayStartWndOnline::PlayStartWndOnline(LoadedTask& task, DefaultPlayer* player, bool debug)
@@ -201,6 +236,7 @@ PlayStartWndOnline::PlayStartWndOnline(LoadedTask& task, DefaultPlayer* player, 
                                       }),
                                       portVar));
   fillHostList(listLocalAddresses());
+  placeOnScreen();
 }
 
 // ---------------------------------------------------------------- settings in the controls
@@ -341,9 +377,11 @@ void PlayStartWnd::startTest() {
     if (player->fullScreenWnd->IsShown()) player->fullScreenWnd->moveToDisplay();
   }
   if (player) player->rememberDialogCentre(this);
+  // An online pass has no observer at this machine: the name field is hidden, and the name in it
+  // is the last local observer's. The observers' own names come with their votes.
   playContext =
-      PlayContext(task, player, observerName->get(), trim(hostCombo->GetValue().utf8_string()),
-                  portNumber(), network, debug);
+      PlayContext(task, player, network ? std::wstring() : observerName->get(),
+                  trim(hostCombo->GetValue().utf8_string()), portNumber(), network, debug);
   EndModal(0);
 }
 

@@ -68,6 +68,10 @@ class PlayStartWnd : public PlayStartWndStub {
 
   // Ends the modal loop with the code once it runs: the task check may fail before it starts.
   void endWhenRunning(int code);
+  // Gives the port field room for five digits; true when it grew.
+  bool fitPortText();
+  // Centred on the screen at its size, within the screen; the variants' rows decide the size.
+  void placeOnScreen();
 
   std::thread checkThread;
   EventGetter events{this};

@@ -17,6 +17,7 @@
 #include "player/full_screen_wnd.h"
 #include "player/network_control_panel.h"
 #include "player/online_vote_post.h"
+#include "player/picture_layout.h"
 #include "player/qr_picture.h"
 #include "task/answer_getter.h"
 #include "task/method_custom.h"
@@ -24,6 +25,10 @@
 #include "task/task_properties.h"
 
 namespace {
+
+// Between the operator's panel and the edge of the display, and between the panel and what it
+// keeps clear of on the display it shares with the observers' screen.
+constexpr int kPanelGap = 16;
 
 const std::vector<std::wstring> kDsisLabels = {L"Imperceptible", L"Perceptible, but not annoying",
                                                L"Slightly annoying", L"Annoying", L"Very annoying"};
@@ -112,11 +117,12 @@ bool PlayerOnline::beginPass() {
   fullScreenWnd->present();
   fullScreenWnd->showLink(wxString(address), picture);
   controlPanel->addressLink->SetURL(wxString(address));
-  controlPanel->addressLink->SetLabel(wxString(address));
+  controlPanel->addressLink->SetLabelText(wxString(address));
   controlPanel->bindObserverCount(onlineState->observerCount());
   controlPanel->voteCountSource = onlineState->voteCount();
   controlPanel->Layout();
   controlPanel->Fit();
+  keepLinkClearOfPanel(address, picture);
 
   for (;;) {
     controlPanel->setStage("Waiting connections", "Start test", -1, false, false, 0);
@@ -137,6 +143,16 @@ void PlayerOnline::showInstructions(const std::wstring& message) {
   if (isStopRequested() || !controlPanel) return;
   wxWeakRef<wxDialog> dialog =
       new DlgBeforeVideo(fullScreenWnd, message, false, false, false, false, play, &interrupter);
+  if (sharesDisplay()) {
+    // Beside the panel, whose buttons the operator needs while the observers read.
+    const wxRect area = vixo::displayRect(fullScreenWnd->displayIndex);
+    const wxRect panel = vixo::placedRect(controlPanel->GetSize(), questionsX, questionsY);
+    const wxSize size = dialog->GetSize();
+    const picture_layout::Rect place = picture_layout::placeClearOf(
+        {area.x, area.y, area.width, area.height}, {panel.x, panel.y, panel.width, panel.height},
+        {size.x, size.y}, kPanelGap);
+    dialog->Move(place.x, place.y);
+  }
   dialog->Show();
   vixo::presentSoon(dialog.get());  // above the full-screen window; the panel comes over it
 
@@ -150,6 +166,28 @@ void PlayerOnline::showInstructions(const std::wstring& message) {
   controlPanel->setStage("Viewing instructions", "Show video", seconds, false, false, 0);
   runModal(*controlPanel);
   if (dialog) dialog->Destroy();
+}
+
+bool PlayerOnline::sharesDisplay() const {
+  return fullScreenWnd && vixo::displayRectAt({questionsX, questionsY}) ==
+                              vixo::displayRect(fullScreenWnd->displayIndex);
+}
+
+void PlayerOnline::keepLinkClearOfPanel(const std::wstring& address, const wxImage& picture) {
+  if (!sharesDisplay()) return;
+  const wxRect display = vixo::displayRect(fullScreenWnd->displayIndex);
+  const wxSize panel = controlPanel->GetSize();
+  const wxSize link = fullScreenWnd->linkBoxSize();
+  const int side = fullScreenWnd->linkPictureSide();
+  // Two pixels a module at the least, for a phone's camera.
+  const picture_layout::PanelPlace place = picture_layout::placePanelBesideLink(
+      {display.width, display.height}, {panel.x, panel.y}, {link.x, link.y}, side,
+      2 * picture.GetWidth(), kPanelGap);
+  if (place.pictureSide < side)
+    fullScreenWnd->showLink(wxString(address), picture, place.pictureSide);
+  // The centre at which runModal places the panel where it was put.
+  questionsX = display.x + place.panel.x + place.panel.width / 2;
+  questionsY = display.y + place.panel.y + place.panel.height / 2;
 }
 
 bool PlayerOnline::runVotingStage() {

@@ -24,6 +24,7 @@
 #include "player/online_test_state.h"
 
 class NetworkControlPanel;
+class wxImage;
 
 class PlayerOnline : public DefaultPlayer {
  public:
@@ -62,6 +63,10 @@ class PlayerOnline : public DefaultPlayer {
 
   // The "Voting" stage; false when the operator asked to repeat the last video.
   bool runVotingStage();
+  // The control panel is placed (at questionsX, questionsY) on the display of the full-screen
+  // window: it must cover neither the link and its QR code nor the instructions there. With the
+  // panel on a display of its own nothing is moved.
+  bool sharesDisplay() const;
   // "http://" host ":" port of the pass, empty when the pass is not online.
   std::wstring link() const;
 
@@ -85,6 +90,9 @@ class PlayerOnline : public DefaultPlayer {
   void takeLastAnswers() override;
 
  private:
+  // On a shared display: the panel's place beside the link and its QR code, and the code
+  // shrunk as far as that needs.
+  void keepLinkClearOfPanel(const std::wstring& address, const wxImage& picture);
   // The handler of a one-question method: the mark of sub-question 0's single index.
   VoteHandler singleMark(int (*mark)(int index));
   // Publishes the question, makes `handler` the vote handler and runs the voting stage.

@@ -7,6 +7,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -19,6 +20,11 @@
 namespace {
 
 constexpr int kWarnBelowExperts = 15;
+// The widest a column grows by itself, in pixels at the standard resolution: a name longer than
+// that (an observer's name is any length) would push the other columns out of the dialog.
+constexpr int kWidestColumn = 160;
+// The room a cell's text leaves to the cell's edges.
+constexpr int kCellPadding = 12;
 const char kWarningText[] = "ITU-R BT.500 recommends at least 15 experts to pass test";
 const char kPairRowLabel[] = "[Pair results]";
 
@@ -117,6 +123,7 @@ void DlgResults::updateResultTable() {
         for (AverageCalculator* accumulator : accumulators_)
           accumulator->add(column - firstFileColumn_, value);
       }
+      limitNameColumns(cells);
       resultList->AppendItem(rowValues(cells));
       experts_.insert(group.first);
     }
@@ -161,6 +168,8 @@ void DlgResults::updatePassList() {
       found = passRows_.emplace(header.id, passList->GetItemCount() - 1).first;
     }
     const int row = found->second;
+    limitWidth(passList, 0, header.computer);
+    limitWidth(passList, 1, header.expert);
     passList->SetTextValue(header.computer, row, 0);
     passList->SetTextValue(header.expert, row, 1);
     passList->SetTextValue(fromNarrow(startTimeText(header.start)), row, 2);
@@ -198,6 +207,7 @@ int DlgResults::addFileColumn(const std::wstring& file) {
   resultList->DeleteAllItems();
   resultList->AppendTextColumn(file, wxDATAVIEW_CELL_INERT, -1, wxALIGN_LEFT,
                                wxDATAVIEW_COL_RESIZABLE);
+  limitWidth(resultList, columns, file);
   for (const wxVector<wxVariant>& row : rows) resultList->AppendItem(row);
   return static_cast<int>(columns);
 }
@@ -208,6 +218,7 @@ int DlgResults::pairRow(const std::wstring& file) {
     std::vector<wxString> cells(resultList->GetColumnCount());
     cells[1] = kPairRowLabel;
     cells[2] = file;
+    limitNameColumns(cells);
     resultList->AppendItem(rowValues(cells));
     // Counted below the summary rows, which may still grow above it.
     const int row = static_cast<int>(resultList->GetItemCount()) - summaryRowCount_ - 1;
@@ -222,6 +233,7 @@ int DlgResults::summaryRow(size_t statistic) {
     const AverageDisplayer::Header& header = statistics_[statistic]->header();
     cells[1] = header.first;
     cells[2] = header.second;
+    limitNameColumns(cells);
     resultList->InsertItem(static_cast<unsigned>(summaryRowCount_), rowValues(cells));
     summaryRows_[statistic] = summaryRowCount_++;
   }
@@ -231,6 +243,23 @@ int DlgResults::summaryRow(size_t statistic) {
 void DlgResults::setCell(int row, int column, const std::string& text) {
   resultList->SetTextValue(fromNarrow(text), static_cast<unsigned>(row),
                            static_cast<unsigned>(column));
+}
+
+void DlgResults::limitNameColumns(const std::vector<wxString>& cells) {
+  // The file columns hold numbers; their titles are noted when they are added.
+  const size_t names = std::min(cells.size(), static_cast<size_t>(firstFileColumn_));
+  for (size_t column = 0; column < names; ++column)
+    limitWidth(resultList, static_cast<unsigned>(column), cells[column]);
+}
+
+void DlgResults::limitWidth(wxDataViewListCtrl* list, unsigned column, const wxString& text) {
+  if (limitedColumns_.count({list, column})) return;
+  const int widest = list->FromDIP(kWidestColumn);
+  if (list->GetTextExtent(text).x + list->FromDIP(kCellPadding) <= widest) return;
+  wxDataViewColumn* shown = list->GetColumn(column);
+  shown->GetRenderer()->EnableEllipsize(wxELLIPSIZE_END);
+  shown->SetWidth(widest);
+  limitedColumns_.insert({list, column});
 }
 
 void DlgResults::showWarning(bool show, const wxString& text) {

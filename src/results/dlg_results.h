@@ -74,6 +74,12 @@ class DlgResults : public DlgResultsStub, public ResultStatistics {
   int summaryRow(size_t statistic);
   void showWarning(bool show, const wxString& text);
   void setCell(int row, int column, const std::string& text);
+  // limitWidth for the names of a new row of the result table.
+  void limitNameColumns(const std::vector<wxString>& cells);
+  // A column grows with its texts up to kWidestColumn: a text wider than that (a long name)
+  // fixes the column there, and the list shortens the texts with an ellipsis. The cells keep
+  // their whole texts, which the CSV export writes.
+  void limitWidth(wxDataViewListCtrl* list, unsigned column, const wxString& text);
 
   ResultsMonitor* monitor_;
 
@@ -101,6 +107,7 @@ class DlgResults : public DlgResultsStub, public ResultStatistics {
   int summaryRowCount_ = 0;
   int firstFileColumn_;
   std::set<std::wstring> experts_;  // every observer whose answers were loaded
+  std::set<std::pair<const wxDataViewListCtrl*, unsigned>> limitedColumns_;
   wxIcon inProgressIcon_;
   wxIcon finishedIcon_;
 

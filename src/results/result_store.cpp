@@ -100,6 +100,9 @@ const std::wstring& ResultStore::taskPath() const {
 bool ResultStore::saveState() {
   const std::wstring& path = taskPath();
   if (path.empty() || stateNumber == INT_MAX) return false;
+  // The folders the store could not make when the pass began (a task folder that was read-only
+  // then) are made now: the operator may have mended the folder before trying again.
+  createPassFolders(path);
   const std::wstring target = stateFilePath(path, stateNumber + 1, debug);
   const std::wstring temp = target + L".tmp";
   StateDocument document = stateDocument(*play);

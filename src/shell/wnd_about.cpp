@@ -10,6 +10,8 @@ WndAbout::WndAbout(wxWindow* parent)
   versionLabel->SetLabel(versionText());
   buildDateLabel->SetLabel(buildDateText());
   okButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(0); });
+  // Esc closes it as "OK" does.
+  SetEscapeId(okButton->GetId());
 }
 
 const char* WndAbout::versionText() { return "2.1 BETA r12218"; }

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dataview.h>
 #include <wx/hyperlink.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/radiobut.h>
@@ -71,6 +72,21 @@ std::vector<std::string> cutGridLabels(wxPropertyGrid* grid) {
                     std::to_string(column));
   }
   return cut;
+}
+
+std::vector<std::string> columnsOutOfView(wxDataViewCtrl* list) {
+  std::vector<std::string> out;
+  const int room = list->GetClientSize().x;
+  int right = 0;
+  for (unsigned c = 0; c < list->GetColumnCount(); ++c) {
+    const wxDataViewColumn* column = list->GetColumn(c);
+    if (column->IsHidden()) continue;
+    right += column->GetWidth();
+    if (right > room)
+      out.push_back(column->GetTitle().utf8_string() + ": ends at " + std::to_string(right) +
+                    " of " + std::to_string(room));
+  }
+  return out;
 }
 
 }  // namespace vixo_test

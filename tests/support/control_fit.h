@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class wxDataViewCtrl;
 class wxPropertyGrid;
 class wxWindow;
 
@@ -17,5 +18,9 @@ std::vector<std::string> cutControls(wxWindow* window);
 
 // The rows of the shown grid whose labels do not fit into the label column, one line each.
 std::vector<std::string> cutGridLabels(wxPropertyGrid* grid);
+
+// The columns of the shown list that reach beyond its client area as it lies now, one line
+// each (title, where the column ends, the client width); empty when every column is in view.
+std::vector<std::string> columnsOutOfView(wxDataViewCtrl* list);
 
 }  // namespace vixo_test

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Runs a test program on a virtual X server of its own, 1920 x 1080 as an operator's screen,
-# either with Debian's openbox managing the windows ("openbox") or with no window manager at all
-# ("bare"), as the other window tests run. Usage: desktop.sh openbox|bare <program> [arguments...]
+# Runs a test program on a virtual X server of its own, 1920 x 1080 as an operator's screen (or
+# the size given, such as 800x600), either with Debian's openbox managing the windows
+# ("openbox") or with no window manager at all ("bare"), as the other window tests run.
+# Usage: desktop.sh openbox|bare [WIDTHxHEIGHT] <program> [arguments...]
 #
-# The program sees the desktop through DISPLAY, and VIXO_WINDOW_MANAGER tells it which desktop
-# it runs on. The window manager counts as ready once it announces itself on the root window
+# The program sees the desktop through DISPLAY, VIXO_WINDOW_MANAGER tells it which desktop it
+# runs on and VIXO_DESKTOP_SIZE the screen's size. The window manager counts as ready once it announces itself on the root window
 # (_NET_SUPPORTING_WM_CHECK naming a window that exists); the server and the window manager stop
 # when the program ends.
 set -uo pipefail
 
 desktop="${1:-}"
 shift || true
+size=1920x1080
+if [[ "${1:-}" =~ ^[0-9]+x[0-9]+$ ]]; then
+  size="$1"
+  shift
+fi
 if [ "$desktop" != openbox ] && [ "$desktop" != bare ] || [ $# -eq 0 ]; then
-  echo "usage: $0 openbox|bare <program> [arguments...]" >&2
+  echo "usage: $0 openbox|bare [WIDTHxHEIGHT] <program> [arguments...]" >&2
   exit 2
 fi
 
@@ -26,7 +32,7 @@ trap cleanup EXIT
 
 # The server writes its display number to a pipe once it accepts clients.
 exec {numbers}<> <(:)
-Xvfb -displayfd "$numbers" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$numbers" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 server=$!
 number=""
 read -r -t 20 number <&"$numbers"
@@ -37,6 +43,7 @@ if [ -z "$number" ]; then
 fi
 export DISPLAY=":$number"
 export VIXO_WINDOW_MANAGER="$desktop"
+export VIXO_DESKTOP_SIZE="$size"
 
 if [ "$desktop" = openbox ]; then
   # The configuration Debian ships, whatever the user's own holds; no session manager.

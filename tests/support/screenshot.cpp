@@ -27,7 +27,8 @@ int maskShift(unsigned long mask) {
   return shift;
 }
 
-// The screen's pixels in rect, or an invalid image.
+}  // namespace
+
 wxImage grabScreen(const wxRect& rect) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return {};
@@ -49,8 +50,6 @@ wxImage grabScreen(const wxRect& rect) {
   XCloseDisplay(display);
   return image;
 }
-
-}  // namespace
 
 wxImage grabWindow(wxWindow* window) {
   wxWindow* top = wxGetTopLevelParent(window);

@@ -5,12 +5,17 @@
 #include <string>
 
 class wxImage;
+class wxRect;
 class wxWindow;
 
 namespace vixo_test {
 
 // What the screen shows of window (shown and painted first), or an invalid image.
 wxImage grabWindow(wxWindow* window);
+
+// What the screen shows in the rectangle, whatever windows lie there, as it is now (nothing is
+// raised or painted first); an invalid image when the screen cannot be read.
+wxImage grabScreen(const wxRect& rect);
 
 // Shows window's top-level window, lets it paint and saves what the screen shows of it as
 // <build folder>/screenshots/<name>.png. Returns the file's path, empty when it could not be

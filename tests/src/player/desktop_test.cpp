@@ -5,9 +5,15 @@
 // with real keys and clicks, so a dialog hidden behind the full-screen window cannot be answered.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dataview.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -15,16 +21,23 @@
 #include <string>
 #include <vector>
 
+#include "app/play_path.h"
 #include "app/wnd_main.h"
+#include "avifile/json_parser.h"
 #include "player/dlg_before_video.h"
 #include "player/dlg_send_archive.h"
 #include "player/dlg_voting_dsis.h"
 #include "player/network_control_panel.h"
+#include "player/play_start_wnd.h"
 #include "player/player_offline.h"
 #include "player/player_online.h"
+#include "results/dlg_results.h"
+#include "results/pass_files.h"
+#include "results/results_monitor.h"
 #include "src/player/player_fixture.h"
 #include "support/control_fit.h"
 #include "support/loopback_http.h"
+#include "support/read_only_folder.h"
 #include "support/screen_stacking.h"
 #include "support/ui_driver.h"
 
@@ -98,15 +111,38 @@ wxButton* buttonLabelled(wxWindow* parent, const wxString& label) {
   return nullptr;
 }
 
+// The label of the button that has the keyboard focus in the box with the caption, once the box
+// has put it there.
+std::string focusedButton(const wxString& caption) {
+  wxDialog* box = modalDialog(caption);
+  if (!box) return "<no box>";
+  for (int i = 0; i < 50 && !wxWindow::FindFocus(); ++i) settle(20);
+  settle(60);
+  auto* button = dynamic_cast<wxButton*>(wxWindow::FindFocus());
+  return button && wxGetTopLevelParent(button) == box ? button->GetLabel().utf8_string()
+                                                      : "<no button of the box>";
+}
+
+// Whether the X server gives the keys to the window, within two seconds.
+bool getsKeys(wxTopLevelWindow& window) {
+  const std::string title = window.GetTitle().utf8_string();
+  for (int i = 0; i < 100; ++i) {
+    if (isWindow(keyWindow(), title, window.GetScreenRect())) return true;
+    settle(20);
+  }
+  return false;
+}
+
 class DesktopTest : public PlayerTest {
  protected:
   void SetUp() override {
     const char* desktop = std::getenv("VIXO_WINDOW_MANAGER");
     ASSERT_TRUE(desktop) << "run under support/desktop.sh";
     ASSERT_EQ(windowManagerRunning(), std::string(desktop) == "openbox");
-    ASSERT_EQ(vixo::displayRect(0), wxRect(0, 0, 1920, 1080));
+    ASSERT_EQ(vixo::displayRect(0), wxRect(wxPoint(0, 0), screenSize()));
     boxes.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { lookForBoxes(); });
   }
+  virtual wxSize screenSize() const { return {1920, 1080}; }
   void TearDown() override {
     boxes.Stop();
     PlayerTest::TearDown();
@@ -147,6 +183,25 @@ class DesktopTest : public PlayerTest {
     wxUIActionSimulator keys;
     keys.Char(key);
     settle(100);
+  }
+
+  // The observer's part of a question at the test machine: meets the instructions, lets `look`
+  // read them and starts the video with Space, or gives the DSIS mark 4. False for any other
+  // dialog.
+  bool answerAsObserver(wxDialog& d, const std::function<void(DlgBeforeVideo&)>& look = {}) {
+    if (auto* before = dynamic_cast<DlgBeforeVideo*>(&d)) {
+      met.push_back(meet("instructions", *before));
+      if (look) look(*before);
+      sendKey(before, WXK_SPACE);
+      return true;
+    }
+    if (auto* vote = dynamic_cast<DlgVotingDSIS*>(&d)) {
+      met.push_back(meet("DSIS", *vote));
+      sendKey(vote, '4');
+      click(vote->okButton);
+      return true;
+    }
+    return false;
   }
 
   // Ends a dialog that the observer's keys or clicks did not reach, stopping the pass.
@@ -199,22 +254,21 @@ TEST_F(DesktopTest, EveryWindowOfAnOfflinePassStandsAboveAndGetsTheKeys) {
 
     vixo::setModalAnswerer([&](wxDialog& d) {
       EXPECT_TRUE(waitOnScreen(&d));
-      if (auto* before = dynamic_cast<DlgBeforeVideo*>(&d)) {
-        met.push_back(meet("instructions", *before));
-        sendKey(before, WXK_SPACE);
-      } else if (auto* vote = dynamic_cast<DlgVotingDSIS*>(&d)) {
-        met.push_back(meet("DSIS", *vote));
-        sendKey(vote, '4');
-        click(vote->okButton);
-      } else if (auto* send = dynamic_cast<DlgSendArchive*>(&d)) {
+      if (auto* send = dynamic_cast<DlgSendArchive*>(&d)) {
         met.push_back(meet("send archive", *send));
+        settle(60);
+        EXPECT_EQ(wxWindow::FindFocus(), send->openInExplorerButton);
         click(send->okButton);
-      } else {
+      } else if (!answerAsObserver(d)) {
         ADD_FAILURE() << "unexpected dialog " << d.GetTitle();
       }
       endUnanswered(d, *player);
     });
-    expectBox("Task finished", [] { clickBoxButton("Task finished", "OK"); });
+    expectBox("Task finished", [] {
+      // Enter or Space would answer with the default button.
+      EXPECT_EQ(focusedButton("Task finished"), "Open in explorer");
+      clickBoxButton("Task finished", "OK");
+    });
     expectBox("Error opening file", [] { pressKey(WXK_ESCAPE); });  // "Interrupt test"
     player->runPass(store);
     vixo::setModalAnswerer({});
@@ -285,6 +339,165 @@ TEST_F(DesktopTest, TheOnlineControlPanelAndItsBoxesStandAboveAndGetTheKeys) {
   player.reset();
 }
 
+// A task in a folder that was read-only when the pass began: its state cannot be saved. The
+// operator makes the folder writable and chooses "Try again": the pass goes on and ends with its
+// files.
+TEST_F(DesktopTest, TryAgainSavesTheStateOnceTheFolderIsWritable) {
+  TempFolder taskFolder;
+  const std::wstring taskPath = fromUtf8(taskFolder / "task.vixo");
+  const Task task = dsisTask(clips, 2);
+  auto player = std::make_unique<PlayerOffline>();
+  auto play = task.method()->createPlay(
+      PlayContext(LoadedTask(task, taskPath), player.get(), L"Ann", "", 0, false, false));
+  ASSERT_TRUE(play);
+  auto readOnly = std::make_unique<ReadOnlyFolder>(taskFolder.path());
+  ResultStore store(play);
+
+  int boxesShown = 0;
+  expectBox("Error saving state", [&] {
+    ++boxesShown;
+    readOnly->makeWritable();
+    clickBoxButton("Error saving state", "Try again");
+  });
+  // A second box is answered "Interrupt test", so that a failure ends the pass.
+  wxTimer again;
+  again.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (boxesShown == 0 || !modalDialog("Error saving state")) return;
+    ++boxesShown;
+    clickBoxButton("Error saving state", "Interrupt test");
+  });
+  again.Start(1000);
+  vixo::setModalAnswerer([&](wxDialog& d) {
+    EXPECT_TRUE(waitOnScreen(&d));
+    answerAsObserver(d);
+    endUnanswered(d, *player);
+  });
+  expectBox("Task finished", [] { clickBoxButton("Task finished", "OK"); });
+  player->runPass(store);
+  again.Stop();
+  vixo::setModalAnswerer({});
+  readOnly.reset();
+
+  EXPECT_EQ(boxesShown, 1);
+  EXPECT_TRUE(play->isFinished());
+  // The full-screen window comes with the first question: the box is the only window.
+  ASSERT_FALSE(met.empty());
+  EXPECT_EQ(met[0].what, "box Error saving state");
+  EXPECT_TRUE(met[0].keys) << met[0];
+  for (size_t i = 1; i < met.size(); ++i) EXPECT_TRUE(met[i].right()) << met[i];
+  EXPECT_TRUE(std::filesystem::exists(toUtf8(store.protocolPath())));
+  EXPECT_EQ(readHeaderOfFile(resultFilePath(taskPath, play->context.passId)).id,
+            play->context.passId);
+  player.reset();
+  settle(100);
+}
+
+// A laboratory's first hour: an observer takes a local pass of "blur & noise", typing the name
+// into the fresh start dialog and pressing Enter; then the same task runs as an online test.
+// Every window shows the task's name whole; the online pass is filed under no local observer
+// (its pass header, protocol and file names), and its instructions show no name.
+TEST_F(DesktopTest, AnOnlinePassAfterALocalOneCarriesNoLocalName) {
+  setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);  // no start settings yet
+  Task task = dsisTask(clips, 2);
+  task.name = L"blur & noise";
+  const std::wstring taskPath = fromUtf8(folder / "blur & noise.vixo");
+  const int port = freeLoopbackPort();
+  const PlayerMaker players = [] {
+    RunPlayers made;
+    auto online = std::make_unique<PlayerOnline>();
+    online->onlineOptions.programFolder = fromUtf8(VIXO_PAGE_FOLDER) + L"/";
+    made.online = std::move(online);
+    made.offline = std::make_unique<PlayerOffline>();
+    return made;
+  };
+  std::vector<std::string> shown;  // what the windows said
+  const auto instructions = [&](DlgBeforeVideo& before) {
+    shown.push_back("instructions: " + before.taskNameValueLabel->GetLabelText().utf8_string() +
+                    " / " +
+                    (before.expertNameValueLabel->IsShown()
+                         ? before.expertNameValueLabel->GetLabelText().utf8_string()
+                         : std::string("(no name)")));
+  };
+  vixo::setModalAnswerer([&](wxDialog& d) {
+    EXPECT_TRUE(waitOnScreen(&d));
+    if (auto* start = dynamic_cast<PlayStartWnd*>(&d)) {
+      EXPECT_TRUE(getsKeys(*start)) << "start dialog";
+      for (int i = 0; i < 250 && !start->checkDone->get(); ++i) settle(20);
+      shown.push_back("start: " + start->testNameLabel->GetLabelText().utf8_string());
+      wxWindow* focused = wxWindow::FindFocus();
+      pointAt(start);  // without a window manager the keys go to the window under the pointer
+      wxUIActionSimulator keys;
+      if (start->network) {
+        EXPECT_TRUE(focused == start->hostCombo ||
+                    (focused && focused->GetParent() == start->hostCombo));
+        start->portText->SetValue(std::to_string(port));
+      } else {
+        EXPECT_EQ(focused, start->observerNameText);
+        keys.Text("Observer Two");
+        settle(100);
+      }
+      keys.Char(WXK_RETURN);
+    } else if (auto* panel = dynamic_cast<NetworkControlPanel*>(&d)) {
+      if (panel->stageEnded) return;  // a voting stage without observers ends by itself
+      met.push_back(meet("panel " + panel->stageText.utf8_string(), *panel));
+      if (panel->stageText == "Waiting connections")
+        expectBox("No connections", [] { pressKey(WXK_RETURN); });  // start without observers
+      for (wxWindow* window : wxTopLevelWindows)
+        if (auto* before = dynamic_cast<DlgBeforeVideo*>(window); before && before->IsShown()) {
+          instructions(*before);
+          EXPECT_FALSE(before->GetScreenRect().Intersects(panel->GetScreenRect()))
+              << "the instructions cover the panel";
+        }
+      click(panel->proceedButton);
+    } else if (!answerAsObserver(d, instructions)) {
+      ADD_FAILURE() << "unexpected dialog " << d.GetTitle();
+    }
+    if (!waitUntilEnded(d)) {
+      ADD_FAILURE() << "\"" << d.GetTitle() << "\" was not answered";
+      d.EndModal(wxID_CANCEL);
+    }
+  });
+  const auto finished = [this] {
+    expectBox("Task finished", [] {
+      EXPECT_EQ(focusedButton("Task finished"), "Open in explorer");
+      clickBoxButton("Task finished", "OK");
+    });
+  };
+
+  finished();
+  EXPECT_TRUE(runTest(task, taskPath, false, players));
+  task.properties["network"] = Any::of(true);
+  task.properties["networkInstrTime"] = Any::of(0LL);
+  task.properties["networkMaxTime"] = Any::of(0LL);
+  finished();
+  EXPECT_TRUE(runTest(task, taskPath, false, players));
+  vixo::setModalAnswerer({});
+
+  for (const Met& m : met) EXPECT_TRUE(m.right()) << m;
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "start: blur & noise", "instructions: blur & noise / Observer Two",
+                       "instructions: blur & noise / Observer Two", "start: blur & noise",
+                       "instructions: blur & noise / (no name)",
+                       "instructions: blur & noise / (no name)"}));
+
+  // The pass files: the observer of each pass in its header, its protocol and its name.
+  const std::string computer = toUtf8(sanitizeName(getComputerName()));
+  std::map<std::string, std::string> protocols;  // name to the protocol's observer
+  for (const auto& entry : std::filesystem::directory_iterator(toUtf8(protocolsFolder(taskPath)))) {
+    std::ifstream in(entry.path());
+    Brindle::JSON protocol = Brindle::JSONparser::parse(in);
+    const std::string name = entry.path().filename().string();
+    protocols[name.substr(0, computer.size() + 3)] = protocol.at("info").at("expert").getString();
+  }
+  EXPECT_EQ(protocols, (std::map<std::string, std::string>{{computer + "--2", ""},
+                                                           {computer + "-Ob", "Observer Two"}}));
+  std::multiset<std::wstring> observers;
+  for (const PassHeader& pass : scanResults(taskPath))
+    if (pass.finished) observers.insert(pass.expert + (pass.network ? L" online" : L" here"));
+  EXPECT_EQ(observers, (std::multiset<std::wstring>{L" online", L"Observer Two here"}));
+  settle(100);
+}
+
 TEST_F(DesktopTest, TheEditorShowsItsControlsAndTheSettingsLabelsWhole) {
   setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);  // its recent tasks
   auto* editor = new WndMain;
@@ -298,6 +511,69 @@ TEST_F(DesktopTest, TheEditorShowsItsControlsAndTheSettingsLabelsWhole) {
   EXPECT_EQ(cutControls(editor), std::vector<std::string>{});
   editor->Destroy();
   settle(100);
+}
+
+// An 800 x 600 screen, as some laboratory machines have, and an observer's name of 250
+// characters: the instructions stay on the screen above the full-screen window, and the results
+// dialog shows every column.
+class SmallDesktopTest : public DesktopTest {
+ protected:
+  wxSize screenSize() const override { return {800, 600}; }
+};
+
+TEST_F(SmallDesktopTest, ALongObserverNameKeepsTheWindowsOnTheScreen) {
+  const std::wstring name = L"Observer " + std::wstring(241, L'x');
+  const wxRect screen = vixo::displayRect(0);
+  const std::wstring taskPath = fromUtf8(folder / "task.vixo");
+  const Task task = dsisTask(clips, 2);
+  auto player = std::make_unique<PlayerOffline>();
+  auto play = task.method()->createPlay(
+      PlayContext(LoadedTask(task, taskPath), player.get(), name, "", 0, false, false));
+  ASSERT_TRUE(play);
+  ResultStore store(play);
+  std::vector<std::string> offScreen;
+  vixo::setModalAnswerer([&](wxDialog& d) {
+    EXPECT_TRUE(waitOnScreen(&d));
+    answerAsObserver(d, [&](DlgBeforeVideo& before) {
+      if (!screen.Contains(before.GetScreenRect())) offScreen.push_back("instructions");
+      EXPECT_EQ(cutControls(&before), std::vector<std::string>{});
+    });
+    endUnanswered(d, *player);
+  });
+  expectBox("Task finished", [] { clickBoxButton("Task finished", "OK"); });
+  player->runPass(store);
+  vixo::setModalAnswerer({});
+  ASSERT_TRUE(play->isFinished());
+  std::vector<std::string> seen;
+  for (const Met& m : met) {
+    seen.push_back(m.what);
+    EXPECT_TRUE(m.right()) << m;
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"instructions", "instructions", "DSIS",
+                                            "box Task finished"}));
+  EXPECT_EQ(offScreen, std::vector<std::string>{});
+  player.reset();
+  settle(100);
+
+  ResultsMonitor monitor(taskPath);
+  ASSERT_TRUE(loopUntil([&] {
+    const std::vector<PassHeader> passes = monitor.passes();
+    return passes.size() == 1 && passes[0].finished;
+  }));
+  wxIcon clock;
+  DlgResults dialog(nullptr, monitor, clock);
+  dialog.Show();
+  EXPECT_TRUE(waitOnScreen(&dialog));
+  EXPECT_TRUE(screen.Contains(dialog.GetScreenRect()));
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    dialog.resultsNotebook->SetSelection(page);
+    settle(200);
+    EXPECT_EQ(columnsOutOfView(page ? dialog.resultList : dialog.passList),
+              std::vector<std::string>{});
+  }
+  EXPECT_EQ(dialog.passList->GetTextValue(0, 1).ToStdWstring(), name);
+  dialog.Hide();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <wx/hyperlink.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "player/dlg_before_video.h"
 #include "player/dlg_send_archive.h"
 #include "run_dialog_fixture.h"
+#include "support/control_fit.h"
 #include "support/fake_file_manager.h"
 #include "support/temp_folder.h"
 
@@ -105,6 +107,47 @@ TEST_F(InstructionsDialogTest, OnlineVariantHasNoPromptsNoHotKeysAndNoKeys) {
   EXPECT_TRUE(dialog.IsShown());
 }
 
+// Names are shown as they were given, "&" included; a name too long for the screen is shortened
+// with its whole text as the tooltip, and the dialog stays within the screen. An online pass
+// has no observer at this machine: no name is shown.
+TEST_F(InstructionsDialogTest, NamesAreShownWholeOrShortenedToTheScreen) {
+  Task named = task;
+  named.name = L"blur & noise";
+  const std::wstring longName = L"Observer " + std::wstring(241, L'x');
+  const struct {
+    const char* what;
+    std::wstring expert;
+    bool online;
+  } cases[] = {{"names with &", L"Ann & Bob", false},
+               {"a name of 250 characters", longName, false},
+               {"online", L"", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vixo_test::CountedPlay counted(named, 2, c.expert, c.online);
+    DlgBeforeVideo dialog(parent, "Watch the screen", false, !c.online, true, !c.online, &counted,
+                          &interrupter);
+    dialog.Show();
+    ASSERT_TRUE(vixo_test::waitOnScreen(&dialog));
+    EXPECT_EQ(dialog.taskNameValueLabel->GetLabelText().utf8_string(), "blur & noise");
+    EXPECT_EQ(dialog.expertNameCaptionLabel->IsShown(), !c.online);
+    EXPECT_EQ(dialog.expertNameValueLabel->IsShown(), !c.online);
+    const wxString shown = dialog.expertNameValueLabel->GetLabelText();
+    if (c.expert.size() < 20) {
+      EXPECT_EQ(shown.ToStdWstring(), c.expert);
+      EXPECT_FALSE(dialog.expertNameValueLabel->GetToolTip());
+    } else {
+      EXPECT_LT(shown.size(), c.expert.size());
+      EXPECT_TRUE(shown.StartsWith("Observer xxx") && shown.EndsWith("...")) << shown;
+      ASSERT_TRUE(dialog.expertNameValueLabel->GetToolTip());
+      EXPECT_EQ(dialog.expertNameValueLabel->GetToolTip()->GetTip().ToStdWstring(), c.expert);
+    }
+    EXPECT_TRUE(wxRect(0, 0, 1280, 1024).Contains(dialog.GetScreenRect()))
+        << dialog.GetScreenRect().width;
+    EXPECT_EQ(vixo_test::cutControls(&dialog), std::vector<std::string>{});
+    dialog.Hide();
+  }
+}
+
 TEST_F(InstructionsDialogTest, ClosingGoesThroughTheInterrupter) {
   DlgBeforeVideo dialog(parent, "m", false, true, true, true, &play, &interrupter);
   interrupter.answer = false;
@@ -131,10 +174,10 @@ TEST_F(InstructionsDialogTest, SendArchiveOffersTheAddressAndTheArchive) {
   vixo_test::TempFolder temp;
   const std::string archive = temp / "faces.vixo.archives/lab-pc Jana 2024-05-02.vixores";
   const std::wstring archivePath = fromUtf8(archive);
-  DlgSendArchive dialog(parent, L"results@lab.example.org", archivePath);
+  DlgSendArchive dialog(parent, L"r&d@lab.example.org", archivePath);
   EXPECT_EQ(dialog.GetTitle(), "Please, send results");
-  EXPECT_EQ(dialog.addressLink->GetLabel(), "results@lab.example.org");
-  EXPECT_EQ(dialog.addressLink->GetURL(), "mailto:results@lab.example.org");
+  EXPECT_EQ(dialog.addressLink->GetLabelText(), "r&d@lab.example.org");
+  EXPECT_EQ(dialog.addressLink->GetURL(), "mailto:r&d@lab.example.org");
   EXPECT_EQ(dialog.archivePathText->GetValue().ToStdWstring(), archivePath);
   EXPECT_FALSE(dialog.archivePathText->IsEditable());
 
@@ -145,8 +188,10 @@ TEST_F(InstructionsDialogTest, SendArchiveOffersTheAddressAndTheArchive) {
     ASSERT_TRUE(files->running());
   }
   runScripted(dialog, [&](wxDialog&) {
+    // It opens with the keys on its default button.
+    EXPECT_EQ(wxWindow::FindFocus(), dialog.openInExplorerButton);
     click(dialog.copyAddressButton);
-    EXPECT_EQ(clipboardText(), L"results@lab.example.org");
+    EXPECT_EQ(clipboardText(), L"r&d@lab.example.org");
     click(dialog.copyPathButton);
     EXPECT_EQ(clipboardText(), archivePath);
     EXPECT_TRUE(dialog.IsModal());

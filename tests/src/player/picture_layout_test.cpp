@@ -1,5 +1,6 @@
 // The sizes of the picture panels: the worked examples of one and two pictures, scaling on and
-// off, margins, the progress strip, and inputs that leave nothing to show.
+// off, margins, the progress strip, and inputs that leave nothing to show. Where the online
+// test's panel and instructions go when they share the display with the link and its QR code.
 #include "player/picture_layout.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,10 @@ namespace {
 
 using picture_layout::onePicture;
 using picture_layout::Pair;
+using picture_layout::PanelPlace;
+using picture_layout::placeClearOf;
+using picture_layout::placePanelBesideLink;
+using picture_layout::Rect;
 using picture_layout::Size;
 using picture_layout::twoPictures;
 
@@ -109,6 +114,103 @@ TEST(PictureLayout, TwoPicturesShareOneHeight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(twoPictures(c.window, c.strip, c.upscale, c.margin, c.first, c.second), c.expected);
+  }
+}
+
+// A panel of 420 x 200 and a link box of 340 x 70, 16 pixels apart from everything.
+TEST(PictureLayout, ThePanelGoesWhereTheCodeStaysLargest) {
+  struct Case {
+    const char* what;
+    Size window;
+    Size link;
+    int pictureSide;
+    PanelPlace expected;
+  } cases[] = {
+      // beside: min(756, 1920 - 2 x 452); above: min(756, 1080 - 2 x 232, 1080 - 140)
+      {"wide display: beside, the code keeps its size",
+       {1920, 1080},
+       {340, 70},
+       756,
+       {{1484, 440, 420, 200}, 756}},
+      // beside: 1280 - 904 = 376; above: 1024 - 464 = 560
+      {"1280 x 1024: above", {1280, 1024}, {340, 70}, 716, {{430, 16, 420, 200}, 560}},
+      {"800 x 600: above, a small code", {800, 600}, {340, 70}, 420, {{190, 16, 420, 200}, 136}},
+      {"a link too wide to pass the panel",
+       {1920, 1080},
+       {1100, 70},
+       756,
+       {{750, 16, 420, 200}, 616}},
+      {"no room anywhere: above, over the code at its smallest",
+       {640, 400},
+       {340, 70},
+       280,
+       {{110, 16, 420, 200}, 62}},
+      // beside 1280 - 904 = 376 and above 1024 - 2 x 480 = 64 (a tall link)
+      {"a tall link leaves the code larger beside",
+       {1280, 1024},
+       {340, 480},
+       716,
+       {{844, 412, 420, 200}, 376}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(placePanelBesideLink(c.window, {420, 200}, c.link, c.pictureSide, 62, 16),
+              c.expected);
+  }
+  // Alike both ways: beside.
+  EXPECT_EQ(placePanelBesideLink({1000, 1000}, {100, 100}, {100, 50}, 700, 62, 0),
+            (PanelPlace{{900, 450, 100, 100}, 700}));
+}
+
+TEST(PictureLayout, AWindowGoesNearestTheCentreClearOfThePanel) {
+  struct Case {
+    const char* what;
+    Rect area, keepClear;
+    Size window;
+    int gap;
+    Rect expected;
+  } cases[] = {
+      {"below a panel at the top",
+       {0, 0, 1280, 1024},
+       {430, 16, 420, 200},
+       {500, 300},
+       16,
+       {390, 362, 500, 300}},
+      {"pushed down below it",
+       {0, 0, 800, 600},
+       {190, 16, 420, 200},
+       {474, 250},
+       16,
+       {163, 232, 474, 250}},
+      {"centred, left of a panel at the right",
+       {0, 0, 1920, 1080},
+       {1484, 440, 420, 200},
+       {600, 300},
+       16,
+       {660, 390, 600, 300}},
+      {"a display with an origin",
+       {1920, 0, 1280, 1024},
+       {2350, 16, 420, 200},
+       {500, 300},
+       16,
+       {2310, 362, 500, 300}},
+      // above and below alike (150 away), nearer than left or right (250 away): the first
+      {"the nearest band",
+       {0, 0, 1000, 1000},
+       {400, 400, 200, 200},
+       {300, 100},
+       0,
+       {350, 300, 300, 100}},
+      {"no band takes it: centred",
+       {0, 0, 800, 600},
+       {100, 100, 600, 400},
+       {500, 300},
+       16,
+       {150, 150, 500, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(placeClearOf(c.area, c.keepClear, c.window, c.gap), c.expected);
   }
 }
 

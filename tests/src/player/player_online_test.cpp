@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/hyperlink.h>
+#include <wx/panel.h>
 #include <wx/statbmp.h>
 
 #include <algorithm>
@@ -18,11 +19,14 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "avifile/json_parser.h"
+#include "common/dialog_place.h"
+#include "player/dlg_before_video.h"
 #include "player/network_control_panel.h"
 #include "results/archive_import.h"
 #include "src/player/browser_script.h"
@@ -31,6 +35,7 @@
 #include "support/loopback_http.h"
 #include "support/run_command.h"
 #include "support/screenshot.h"
+#include "support/ui_driver.h"
 
 namespace {
 
@@ -153,6 +158,10 @@ class OnlinePassTest : public PlayerTest {
     observers = std::make_unique<Observers>(port);
     player = std::make_unique<PlayerOnline>();
     player->onlineOptions.programFolder = fromUtf8(VIXO_PAGE_FOLDER) + L"/";
+    if (startDialogCentre) {
+      player->questionsX = startDialogCentre->x;
+      player->questionsY = startDialogCentre->y;
+    }
     auto made = task.method()->createPlay(PlayContext(LoadedTask(task, taskPath), player.get(),
                                                       L"Operator", "127.0.0.1", port, true, false));
     ASSERT_TRUE(made);
@@ -199,6 +208,8 @@ class OnlinePassTest : public PlayerTest {
   wxTimer guard;
   std::function<void()> guardCheck = [] {};
   int stageRuns = 0;
+  // Where the start dialog stood, whose centre the panel takes; none: the screen's corner.
+  std::optional<wxPoint> startDialogCentre;
 };
 
 TEST_F(OnlinePassTest, DsisPassShowsEachStageAndRecordsEveryObserversMark) {
@@ -551,6 +562,57 @@ TEST_F(OnlinePassTest, TheScreenShowsTheLinkAndItsQrCode) {
   EXPECT_EQ(player->link(), fromUtf8(link));
   // Without observers the voting stage ends at once and nothing is recorded.
   EXPECT_EQ(answerEvents(play->protocol), std::vector<std::string>{});
+  EXPECT_EQ(prompts.captions(), (std::vector<wxString>{"No connections", "Task finished"}));
+}
+
+// The test's one display, 1280 x 1024, as a laboratory without a second screen has it: the
+// panel opens where the start dialog was, in the middle, but stands beside the link and its QR
+// code, which a phone reads from the screen while the panel is open; the instructions of each
+// question leave the panel's buttons free, and the operator's click reaches them.
+TEST_F(OnlinePassTest, OnOneDisplayThePanelLeavesTheCodeReadableAndTheInstructionsItsButtons) {
+  const wxRect display = vixo::displayRect(0);
+  ASSERT_EQ(vixo::displayCount(), 1u);
+  ASSERT_EQ(display.GetSize(), wxSize(1280, 1024));
+  startDialogCentre = wxPoint(display.width / 2, display.height / 2);
+  std::string decoded;
+  std::vector<std::string> seen;
+  const auto look = [&](const std::string& what, const wxRect& a, const std::string& other,
+                        const wxRect& b) {
+    if (a.Intersects(b)) seen.push_back(what + " over " + other);
+    if (!display.Contains(a)) seen.push_back(what + " off the screen");
+  };
+  runPass(makeTask("DSIS", 2, true, {{"networkInstrTime", Any::of(0LL)}}),
+          [&](NetworkControlPanel& panel) {
+            EXPECT_TRUE(waitOnScreen(&panel));
+            const wxRect panelRect = panel.GetScreenRect();
+            if (panel.stageText == "Waiting connections") {
+              auto* screen = player->fullScreenWnd;
+              look("panel", panelRect, "code", screen->firstImagePicture->GetScreenRect());
+              look("panel", panelRect, "link", screen->linkPanel->GetScreenRect());
+              // The whole screen as it is, the panel on it.
+              const std::string shot = saveImage(grabScreen(display), "online-link-and-panel");
+              ASSERT_FALSE(shot.empty());
+              int status = 0;
+              decoded = runCommand("zbarimg --quiet --raw " + shellQuote(shot), status);
+              EXPECT_EQ(status, 0);
+              press(panel.proceedButton);
+              return;
+            }
+            if (panel.stageText == "Viewing instructions") {
+              for (wxWindow* window : wxTopLevelWindows)
+                if (auto* before = dynamic_cast<DlgBeforeVideo*>(window);
+                    before && before->IsShown()) {
+                  EXPECT_TRUE(waitOnScreen(before));
+                  look("instructions", before->GetScreenRect(), "panel", panelRect);
+                  seen.push_back("instructions");
+                }
+              click(panel.proceedButton);  // through the X server: the window on top takes it
+              return;
+            }
+            press(panel.proceedButton);
+          });
+  EXPECT_EQ(decoded, "http://127.0.0.1:" + std::to_string(port) + "\n");
+  EXPECT_EQ(seen, (std::vector<std::string>{"instructions", "instructions"}));
   EXPECT_EQ(prompts.captions(), (std::vector<wxString>{"No connections", "Task finished"}));
 }
 

@@ -50,10 +50,11 @@ inline Task fortyFileTask(const std::string& method) {
 // A play of the task, as the dialogs see it, that has answered `answered` questions.
 class CountedPlay : public VIXOplay {
  public:
-  CountedPlay(const Task& task, int answered)
+  CountedPlay(const Task& task, int answered,
+              const std::wstring& expert = L"Jana Nov\u00e1kov\u00e1", bool online = false)
       : VIXOplay(task.method()->planner(task),
-                 PlayContext(LoadedTask(task, L"/tasks/faces.vixo"), nullptr,
-                             L"Jana Nov\u00e1kov\u00e1", "", 0, false, false),
+                 PlayContext(LoadedTask(task, L"/tasks/faces.vixo"), nullptr, expert, "", 0, online,
+                             false),
                  nullptr),
         answered(answered) {}
   int answeredCount() const override { return answered; }

@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/tooltip.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "player/play_start_wnd.h"
 #include "player/player_offline.h"
 #include "src/player/player_fixture.h"
+#include "support/control_fit.h"
 #include "support/run_command.h"
 #include "support/screenshot.h"
 #include "support/ui_driver.h"
@@ -197,6 +199,75 @@ TEST_F(StartDialogTest, TypingIntoTheFilledNameReplacesIt) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(dialog.playContext.expert, L"Bob");
+  }
+}
+
+// A freshly opened dialog takes what the observer types: the focus is in the name field, and
+// Enter presses "Start test" once the check has passed. Online, the focus is in the host field.
+TEST_F(StartDialogTest, TheNameTypedIntoAFreshDialogAndEnterStartTheTest) {
+  for (const bool online : {false, true}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    std::unique_ptr<PlayStartWnd> dialog;
+    if (online)
+      dialog = std::make_unique<PlayStartWndOnline>(loaded, player.get(), false);
+    else
+      dialog = std::make_unique<PlayStartWndOffline>(loaded, player.get(), false);
+    std::vector<std::string> others;  // dialogs that opened over it
+    wxWindow* focused = nullptr;
+    vixo::setModalAnswerer([&](wxDialog& shown) {
+      if (&shown != dialog.get()) {
+        others.push_back(shown.GetTitle().utf8_string());
+        shown.EndModal(wxID_CANCEL);
+        return;
+      }
+      EXPECT_TRUE(waitOnScreen(&shown));
+      ASSERT_TRUE(checkOver(*dialog));
+      focused = wxWindow::FindFocus();
+      pointAt(&shown);  // the keys go to the window under the pointer
+      wxUIActionSimulator keys;
+      if (!online) keys.Text("Observer Two");
+      settle(100);
+      keys.Char(WXK_RETURN);
+      if (!waitUntilEnded(shown)) shown.EndModal(-1);
+    });
+    const int code = vixo::showModal(*dialog);
+    vixo::setModalAnswerer({});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(others, std::vector<std::string>{});
+    if (online) {
+      EXPECT_TRUE(focused && wxGetTopLevelParent(focused) == dialog.get() &&
+                  (focused == dialog->hostCombo || focused->GetParent() == dialog->hostCombo));
+      EXPECT_EQ(dialog->playContext.expert, L"");
+    } else {
+      EXPECT_EQ(focused, dialog->observerNameText);
+      EXPECT_EQ(dialog->playContext.expert, L"Observer Two");
+    }
+  }
+}
+
+// The task's name and the port are shown whole: "&" is no mnemonic mark, and the port field
+// has room for five digits. A name too long for the screen is shortened, whole in its tooltip.
+TEST_F(StartDialogTest, TheTaskNameAndThePortAreShownWhole) {
+  storeSettings(0, L"", 18080, "", -1);
+  for (const std::wstring& name : {std::wstring(L"blur & noise"), std::wstring(250, L'n')}) {
+    loaded.task.name = name;
+    PlayStartWndOnline dialog(loaded, player.get(), false);
+    dialog.Show();
+    EXPECT_TRUE(waitOnScreen(&dialog));
+    if (name.size() < 20) {
+      EXPECT_EQ(dialog.testNameLabel->GetLabelText().utf8_string(), "blur & noise");
+    } else {
+      EXPECT_LT(dialog.testNameLabel->GetLabelText().size(), name.size());
+      EXPECT_TRUE(dialog.testNameLabel->GetLabelText().EndsWith("..."));
+      ASSERT_TRUE(dialog.testNameLabel->GetToolTip());
+      EXPECT_EQ(dialog.testNameLabel->GetToolTip()->GetTip(), name);
+    }
+    EXPECT_TRUE(vixo::displayRect(0).Contains(dialog.GetScreenRect()));
+    EXPECT_EQ(cutControls(&dialog), std::vector<std::string>{});
+    wxTextCtrl* port = dialog.portText;
+    EXPECT_EQ(port->GetValue(), "18080");
+    EXPECT_GE(port->GetSize().x, port->GetSizeFromTextSize(port->GetTextExtent("18080")).x);
+    dialog.Hide();
   }
 }
 
@@ -499,6 +570,30 @@ TEST_F(StartDialogTest, TheLogoAndTheLinkOpenTheAboutBox) {
   dialog.logoPicture->GetEventHandler()->ProcessEvent(press);
   EXPECT_TRUE(runEventsUntil([&] { return shown.size() == 2; }));
   EXPECT_EQ(shown, (std::vector<wxString>{"About Orlo VIXO", "About Orlo VIXO"}));
+}
+
+// The link opens the About box over the dialog, and Esc closes it again.
+TEST_F(StartDialogTest, EscClosesTheAboutBoxOpenedByTheLink) {
+  PlayStartWndOffline dialog(loaded, player.get(), false);
+  std::vector<std::string> closedByEsc;
+  vixo::setModalAnswerer([&](wxDialog& shown) {
+    EXPECT_TRUE(waitOnScreen(&shown));
+    if (&shown == &dialog) {
+      click(dialog.productLink);
+      settle(100);
+      click(dialog.cancelButton);
+    } else {
+      sendKey(&shown, WXK_ESCAPE);
+      if (waitUntilEnded(shown))
+        closedByEsc.push_back(shown.GetTitle().utf8_string());
+      else
+        shown.EndModal(-1);
+    }
+    if (!waitUntilEnded(shown)) shown.EndModal(-1);
+  });
+  EXPECT_EQ(vixo::showModal(dialog), wxID_CANCEL);
+  vixo::setModalAnswerer({});
+  EXPECT_EQ(closedByEsc, std::vector<std::string>{"About Orlo VIXO"});
 }
 
 TEST_F(StartDialogTest, Screenshots) {

@@ -151,14 +151,15 @@ CustomQuestion question(const std::wstring& text, std::vector<std::wstring> vari
 }
 
 TEST_F(VotingDialogTest, CustomQuestionWithVariants) {
+  // The operator's texts as written, "&" included.
   DlgVotingCustom dialog(parent,
-                         question(L"How natural do the faces look?",
-                                  {L"Natural", L"Slightly artificial", L"Artificial"}),
+                         question(L"How natural do faces & hands look?",
+                                  {L"Natural", L"Slightly artificial & soft", L"Artificial"}),
                          &interrupter);
   EXPECT_EQ(dialog.GetTitle(), "Give your mark");
-  EXPECT_EQ(dialog.questionLabel->GetLabel(), "How natural do the faces look?");
+  EXPECT_EQ(dialog.questionLabel->GetLabelText(), "How natural do faces & hands look?");
   ASSERT_EQ(dialog.variantButtons.size(), 3u);
-  EXPECT_EQ(dialog.variantButtons[1]->GetLabel(), "Slightly artificial");
+  EXPECT_EQ(dialog.variantButtons[1]->GetLabelText(), "Slightly artificial & soft");
   EXPECT_GE(dialog.GetSize().x, 400);
   runScripted(dialog, [&](wxDialog&) {
     EXPECT_FALSE(dialog.DlgVotingCustomStub::answerText->IsShown());

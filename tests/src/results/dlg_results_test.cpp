@@ -740,4 +740,30 @@ TEST_F(ResultsDialogTest, Screenshot) {
   EXPECT_FALSE(saveScreenshot(&dialog, "results_dialog_table").empty());
 }
 
+// An observer's name has no limit: a name of 250 characters is shortened in its columns, which
+// leave the others in view; the table and its CSV keep it whole.
+TEST_F(ResultsDialogTest, ALongObserverNameLeavesEveryColumnInView) {
+  const std::wstring name = L"Observer " + std::wstring(241, L'x');
+  const Task task = taskWithIds("DSIS", {L"ref", L"A", L"B"});
+  finishedPass(task, taskPath, name, "p1");
+  finishedPass(task, taskPath, L"Ann", "p2");
+  auto monitor = monitorOf(taskPath, passesAre(2, {"p1", "p2"}));
+  DlgResults dialog(nullptr, *monitor, clockIcon());
+  dialog.Show();
+  pumpUntil([&] { return dialog.IsShownOnScreen(); });
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    dialog.resultsNotebook->SetSelection(page);
+    grabWindow(&dialog);
+    EXPECT_EQ(columnsOutOfView(page ? dialog.resultList : dialog.passList),
+              std::vector<std::string>{});
+  }
+  EXPECT_EQ(cutControls(&dialog), std::vector<std::string>{});
+  EXPECT_EQ(dialog.passList->GetTextValue(0, 1), name);
+  std::ostringstream csv;
+  dialog.writeCsv(csv);
+  EXPECT_NE(csv.str().find(toUtf8(name)), std::string::npos);
+  dialog.Hide();
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "src/results/pass_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/json_text.h"
+#include "support/read_only_folder.h"
 
 namespace {
 
@@ -199,6 +200,27 @@ TEST(StateFiles, TaskNeverSavedWritesNothing) {
   EXPECT_EQ(pass.store.stateNumber, 0);
   EXPECT_FALSE(pass.store.hasState);
   EXPECT_EQ(namesIn(folder.folder.path()), std::set<std::string>{});
+}
+
+// A pass begun in a read-only task folder has no pass folders: once the operator has made the
+// folder writable, the next save makes them and writes the state.
+TEST(StateFiles, FoldersMissingAtTheStartAreMadeByTheNextSave) {
+  PassFolder folder;
+  std::unique_ptr<LabPass> pass;
+  {
+    ReadOnlyFolder readOnly(folder.folder.path());
+    pass = std::make_unique<LabPass>(folder);
+    EXPECT_FALSE(fs::exists(folder.states()));
+    EXPECT_FALSE(pass->store.saveState());
+    EXPECT_EQ(pass->store.stateNumber, 0);
+    readOnly.makeWritable();
+    ASSERT_TRUE(pass->store.saveState());
+  }
+  EXPECT_EQ(pass->store.stateNumber, 1);
+  EXPECT_EQ(namesIn(folder.states()), std::set<std::string>{statePrefix() + "1@"});
+  pass->runToEnd();
+  EXPECT_TRUE(pass->store.finishPass());
+  EXPECT_EQ(namesIn(folder.protocols()).size(), 1u);
 }
 
 // ---------------------------------------------------------------- names
