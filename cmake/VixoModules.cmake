@@ -17,10 +17,11 @@ function(vixo_add_test)
   add_executable(${T_NAME} ${T_SRCS})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE VIXO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  # An empty value would be dropped from the list and shift every property after it.
+  # The test's environment comes from the command that runs it: as a test property, a second
+  # variable would be read as a property name and shift the properties after it.
   set(properties)
   if(T_ENV)
-    list(APPEND properties ENVIRONMENT "${T_ENV}")
+    set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${T_ENV})
   endif()
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} vixo_gui_test_main GTest::gtest GTest::gmock)
