@@ -40,15 +40,8 @@ std::wstring plainName(const JSON& value) {
   return isPlainFileName(name) ? name : std::wstring();
 }
 
-// At least the bytes of a string's text in quotes: an escape takes up to six.
-size_t quotedBytesBound(const std::string& text) {
-  size_t bytes = 2;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    bytes += byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\' || byte == 0xC2 ? 6 : 1;
-  }
-  return bytes;
-}
+// The bytes of a string's text in quotes, as the writer measures them.
+size_t quotedBytes(const std::string& text) { return Brindle::escapedLength(text) + 2; }
 
 // Whether the protocol nests at most kMaxProtocolDepth levels and its indented text takes at
 // most kMaxProtocolBytes. The size is a bound summed over the tree (a line per value with two
@@ -67,11 +60,11 @@ bool isSaneProtocol(const JSON& protocol) {
       for (const JSON& element : value->elements()) open.emplace_back(&element, depth + 1);
     } else if (value->isObject()) {
       for (const auto& member : value->members()) {
-        bytes += quotedBytesBound(member.key) + 3;
+        bytes += quotedBytes(member.key) + 3;
         open.emplace_back(&member.value, depth + 1);
       }
     } else {
-      bytes += value->isString() ? quotedBytesBound(value->getString()) : 32;
+      bytes += value->isString() ? quotedBytes(value->getString()) : 32;
     }
     if (bytes > kMaxProtocolBytes) return false;
   }

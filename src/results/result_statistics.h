@@ -73,14 +73,16 @@ struct ResultStatistics {
     // Records that `winner` beat `loser` with the weight; returns the pair's new total. Negative
     // indices and weights that are negative or not finite are refused (NaN, nothing recorded).
     double addComparison(int winner, int loser, double weight);
-    // Fits the weights to every comparison so far by maximum likelihood (Zermelo's iteration
-    // over the wins), starting again each time. Files compared with each other, directly or
-    // through others (in practice a group), form a set fitted on its own, its weights summing
-    // to 1: weights of different sets say nothing of each other. A comparison of weight 0 (a
-    // tie) joins its files but counts for neither. A file that never won gets 0, and so does a
-    // file never compared with another; a set without a single win gives its files equal
-    // weights. Where some files won every comparison with the rest of their set, the rest
-    // tends to 0 without end: the iteration stops at its cap with those files on top.
+    // Fits the weights to every comparison so far, starting again each time. Files compared
+    // with each other, directly or through others (in practice a group), form a set of their
+    // own whose weights sum to 1: weights of different sets say nothing of each other. A
+    // comparison of weight 0 (a tie) joins its files but counts for neither; a set without a
+    // single win gives its files equal weights. Within a set, files that beat each other round
+    // cycles form a part, fitted on its own by maximum likelihood, which exists in such a part.
+    // A part stands below every part that beat one of its files: its strongest file at odds of
+    // (x + 1) to 1 against the weakest file of that part, x being the summed weight of those
+    // wins. So a file that won every comparison of its set comes first, a file that never won
+    // gets 0, and the weights do not depend on how long a fit might run.
     void fit();
     // The weight of the file; 0.0 beyond the files compared.
     double value(int file) const override;
@@ -94,8 +96,13 @@ struct ResultStatistics {
     // Per file, the summed weight of its wins over other files: a comparison of a file with
     // itself tells nothing of its strength and stays out of the fit.
     std::vector<double> wins;
-    std::vector<double> p;  // the weights of the iteration in progress
+    // Per file, the other files it beat, in ascending order, with the summed weight of those
+    // wins; a tie counts as a win of weight 0 (of the file answered first), so that every pair
+    // compared is here.
+    std::vector<std::vector<std::pair<int, double>>> wonOver;
     std::vector<double> w;  // the weights
+    // The steps of Newton's method the last fit took, over all its parts: what it cost.
+    int32_t rounds = 0;
   };
 };
 

@@ -22,6 +22,26 @@ int pollTimeout(Socket::Clock::time_point until) {
 
 }  // namespace
 
+ClientKey clientKeyOf(const sockaddr_storage& peer) {
+  ClientKey key;
+  const uint8_t* address = nullptr;
+  size_t bytes = 0;
+  if (peer.ss_family == AF_INET) {
+    address =
+        reinterpret_cast<const uint8_t*>(&reinterpret_cast<const sockaddr_in&>(peer).sin_addr);
+    bytes = 4;
+  } else if (peer.ss_family == AF_INET6) {
+    const in6_addr& in6 = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
+    const bool mapped = IN6_IS_ADDR_V4MAPPED(&in6);
+    address = in6.s6_addr + (mapped ? 12 : 0);
+    bytes = mapped ? 4 : 8;
+  }
+  if (!address) return key;
+  key.family = static_cast<uint8_t>(bytes == 4 ? AF_INET : AF_INET6);
+  std::memcpy(key.bits.data(), address, bytes);
+  return key;
+}
+
 // --- Socket::SocketHolder
 
 Socket::SocketHolder::~SocketHolder() {

@@ -12,12 +12,26 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+// The client machine a peer address stands for, as the cap on one client's connections counts
+// it: an IPv4 address (also one mapped into IPv6) whole, an IPv6 address by its /64 prefix. A
+// host takes any address of its /64 (and of the link-local /64) at will, so a whole IPv6 address
+// would let one machine open connections without end.
+struct ClientKey {
+  uint8_t family = 0;             // AF_INET, AF_INET6, or 0 for any other family
+  std::array<uint8_t, 8> bits{};  // the IPv4 address in the first four bytes, or the /64 prefix
+  auto operator<=>(const ClientKey&) const = default;
+};
+ClientKey clientKeyOf(const sockaddr_storage& peer);
 
 class Socket {
  public:
@@ -66,8 +80,9 @@ class Socket {
   void setPeer(const sockaddr_storage& peer) { peer_ = peer; }
   // "address:port" of the peer; IPv4-mapped IPv6 addresses as IPv4, IPv6 in brackets.
   std::string peerText() const;
-  // The peer's address alone, in the same form: one text per client machine and address.
+  // The peer's address alone, in the same form.
   std::string peerAddress() const;
+  ClientKey clientKey() const { return clientKeyOf(peer_); }
 
   void setDeadline(Clock::time_point deadline) { deadline_ = deadline; }
   void setSendTimeout(std::chrono::milliseconds timeout) { sendTimeout_ = timeout; }

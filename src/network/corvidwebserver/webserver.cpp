@@ -104,14 +104,14 @@ constexpr size_t kRefusalDrainBytes = 2 * 1024 * 1024;
 
 struct webserver::Connection {
   Socket socket;
-  std::string address;  // the client's, as counted in AcceptState::perAddress
+  ClientKey client;  // as counted in AcceptState::perClient
   SmallStackThread thread;
 };
 
 // What the accept loop shares with its connection threads.
 struct webserver::AcceptState {
-  std::list<Connection> openConnections;     // accept loop only
-  std::map<std::string, size_t> perAddress;  // live connections by client address; accept loop
+  std::list<Connection> openConnections;  // accept loop only
+  std::map<ClientKey, size_t> perClient;  // live connections by client; accept loop
   std::mutex finishedMutex;
   std::vector<std::list<Connection>::iterator> finished;  // guarded by finishedMutex
   int wakeEvent = -1;
@@ -125,19 +125,19 @@ struct webserver::AcceptState {
     }
     for (const auto& entry : done) {
       entry->thread.join();
-      forget(entry->address);
+      forget(entry->client);
       openConnections.erase(entry);
     }
   }
 
-  size_t connectionsOf(const std::string& address) const {
-    const auto it = perAddress.find(address);
-    return it == perAddress.end() ? 0 : it->second;
+  size_t connectionsOf(const ClientKey& client) const {
+    const auto it = perClient.find(client);
+    return it == perClient.end() ? 0 : it->second;
   }
 
-  void forget(const std::string& address) {
-    const auto it = perAddress.find(address);
-    if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
+  void forget(const ClientKey& client) {
+    const auto it = perClient.find(client);
+    if (it != perClient.end() && --it->second == 0) perClient.erase(it);
   }
 };
 
@@ -216,10 +216,10 @@ void webserver::acceptLoop(std::unique_ptr<SocketServer> server, int stopEvent, 
       if (accepted == SocketServer::Accept::Failed) broken = true;
       if (accepted != SocketServer::Accept::Connection) break;
       debugLog("Accepting success " + socket.peerText());
-      const std::string address = socket.peerAddress();
+      const ClientKey client = socket.clientKey();
       const auto full = [&] {
         return state.openConnections.size() >= limits.maxConnections ||
-               state.connectionsOf(address) >= limits.maxConnectionsPerAddress;
+               state.connectionsOf(client) >= limits.maxConnectionsPerAddress;
       };
       // Under a flood of connections, places freed meanwhile count before one is refused.
       if (full()) state.reap();
@@ -227,7 +227,7 @@ void webserver::acceptLoop(std::unique_ptr<SocketServer> server, int stopEvent, 
         debugLog("Too many connections: closing " + socket.peerText());
         continue;  // the socket closes as it goes
       }
-      if (!startConnection(state, socket, address)) {
+      if (!startConnection(state, socket, client)) {
         debugLog("No thread for " + socket.peerText());
         exhausted = true;
         break;
@@ -243,8 +243,7 @@ void webserver::acceptLoop(std::unique_ptr<SocketServer> server, int stopEvent, 
   boundPort = 0;
 }
 
-bool webserver::startConnection(AcceptState& state, const Socket& socket,
-                                const std::string& address) {
+bool webserver::startConnection(AcceptState& state, const Socket& socket, const ClientKey& client) {
   std::list<Connection>::iterator entry;
   bool added = false;
   bool counted = false;
@@ -253,8 +252,8 @@ bool webserver::startConnection(AcceptState& state, const Socket& socket,
     entry = std::prev(state.openConnections.end());
     added = true;
     entry->socket = socket;
-    entry->address = address;
-    ++state.perAddress[address];
+    entry->client = client;
+    ++state.perClient[client];
     counted = true;
     const bool started = entry->thread.start(
         "http-conn", kConnectionStackBytes, [this, socket, entry, &state]() mutable {
@@ -273,7 +272,7 @@ bool webserver::startConnection(AcceptState& state, const Socket& socket,
   } catch (const std::bad_alloc&) {
   }
   if (added) {
-    if (counted) state.forget(address);
+    if (counted) state.forget(client);
     state.openConnections.erase(entry);
   }
   return false;

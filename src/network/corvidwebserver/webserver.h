@@ -11,10 +11,10 @@
 // announced longer than its limit "413 Payload Too Large", a request that does not arrive in time
 // "408 Request Timeout" (a connection that sent nothing is closed without a reply), and a
 // connection beyond the cap on live connections, or beyond the smaller cap on the live
-// connections of its client address, is closed at once: one machine that opens connections
-// without end cannot keep the others out. A request that the client
-// cuts short by closing is handled with what arrived. A handler that throws costs its own
-// request a "500 Internal Server Error".
+// connections of its client (its IPv4 address, or the /64 prefix of its IPv6 address), is
+// closed at once: one machine that opens connections without end cannot keep the others out.
+// A request that the client cuts short by closing is handled with what arrived. A handler that
+// throws costs its own request a "500 Internal Server Error".
 //
 // The request record lives for one request on its connection's thread; the handler must not
 // keep pointers into it.
@@ -38,6 +38,7 @@
 
 class Socket;
 class SocketServer;
+struct ClientKey;
 
 class webserver {
  public:
@@ -82,8 +83,9 @@ class webserver {
     std::chrono::milliseconds receiveTimeout{30'000};
     // A response that makes no progress for this long is given up.
     std::chrono::milliseconds sendTimeout{30'000};
-    size_t maxConnections = 1024;          // live connections; one thread each
-    size_t maxConnectionsPerAddress = 64;  // live connections of one client address
+    size_t maxConnections = 1024;  // live connections; one thread each
+    // Live connections of one client: one IPv4 address, or one IPv6 /64 prefix.
+    size_t maxConnectionsPerAddress = 64;
   };
 
   // Stack of a connection thread: the handler runs on it.
@@ -110,9 +112,9 @@ class webserver {
   struct AcceptState;
 
   void acceptLoop(std::unique_ptr<SocketServer> server, int stopEvent, int wakeEvent);
-  // Adds the connection of the client address and starts its thread; false when no thread
-  // could be made.
-  bool startConnection(AcceptState& state, const Socket& socket, const std::string& address);
+  // Adds the connection of the client and starts its thread; false when no thread could be
+  // made.
+  bool startConnection(AcceptState& state, const Socket& socket, const ClientKey& client);
   void serveConnection(Socket socket);
   void respond(Socket& socket, http_request& request, bool lingerLong);
 

@@ -516,8 +516,9 @@ TEST_F(ResultsDialogTest, KeepsCurrentWhilePassesFinish) {
     passes.push_back(machine + "|Cid|" + t + "|finished (tick)");
     EXPECT_EQ(passListOf(dialog), passes);
     // The weights' row comes fifth; the rows below move down as one and the pair matrix follows.
-    // A won each of its comparisons and B none: A has nearly all, C the little that is left.
-    table.insert(table.begin() + 5, "|[Bradley-Terry]|weight||0.999956|0.000000|0.000044");
+    // A won each of its comparisons and B none: B has 0, and C, which A beat once with weight 1,
+    // stands at odds of 1 to (1 + 1) against A.
+    table.insert(table.begin() + 5, "|[Bradley-Terry]|weight||0.666667|0.000000|0.333333");
     table.insert(table.end(),
                  {"|[Pair results]|A|||0.333333|1.000000", "|[Pair results]|B||0.333333||0.666667",
                   "|[Pair results]|C||1.000000|0.666667|"});

@@ -164,14 +164,20 @@ TEST(BradleyTerry, ComparisonTotals) {
   EXPECT_EQ(bt.totals, totals);
   EXPECT_EQ(bt.maxIndex, 2);
   EXPECT_EQ(bt.addComparison(2, 2, 1.0), 5.0);
-  // The wins over other files, which the fit goes by.
+  // The wins over other files, which the fit goes by, in all and by the file beaten.
   EXPECT_EQ(bt.wins, (std::vector<double>{1.0, 0.5, 0.0}));
+  using Beaten = std::vector<std::vector<std::pair<int, double>>>;
+  EXPECT_EQ(bt.wonOver, (Beaten{{{1, 1.0}}, {{0, 0.5}}, {}}));
+  bt.addComparison(0, 1, 0);  // a tie: a comparison all the same
+  bt.addComparison(1, 2, 0);
+  EXPECT_EQ(bt.wonOver, (Beaten{{{1, 1.0}}, {{0, 0.5}, {2, 0.0}}, {}}));
   for (double weight : {-1.0, std::nan(""), HUGE_VAL}) {
     SCOPED_TRACE(weight);
     EXPECT_TRUE(std::isnan(bt.addComparison(0, 1, weight)));
   }
   EXPECT_EQ(bt.totals.at({0, 1}), 1.5);
   EXPECT_EQ(bt.wins, (std::vector<double>{1.0, 0.5, 0.0}));
+  EXPECT_EQ(bt.wonOver, (Beaten{{{1, 1.0}}, {{0, 0.5}, {2, 0.0}}, {}}));
 }
 
 struct Comparison {
@@ -217,6 +223,14 @@ TEST(BradleyTerry, WeightsOfWorkedCases) {
       // A tie adds nothing to the wins nor to the pair's total.
       {"ties beside wins", {{0, 1, 2}, {1, 0, 0}, {1, 0, 1}, {0, 1, 0}}, {2.0 / 3, 1.0 / 3}},
       {"a file compared with itself", {{0, 1, 1}, {1, 0, 1}, {1, 1, 5}}, {0.5, 0.5}},
+      // File 0 beat both files of a cycle, twice in all: the cycle's own weights are 2/3 and
+      // 1/3, and its stronger file stands at odds of 1 to (2 + 1) against file 0.
+      {"a file that beat a cycle",
+       {{0, 1, 1}, {0, 2, 1}, {1, 2, 2}, {2, 1, 1}},
+       {2.0 / 3, 2.0 / 9, 1.0 / 9}},
+      // Each file beat each file after it, once: file 1 stands at odds of 1 to 2 against file
+      // 0, and file 2, which never won, at 0.
+      {"a ladder of single wins", {{0, 1, 1}, {1, 2, 1}, {0, 2, 1}}, {2.0 / 3, 1.0 / 3, 0.0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -467,11 +481,90 @@ TEST(BradleyTerry, AgreesWithAnIndependentMaximumLikelihoodFit) {
   }
 }
 
+// A set of 200 files compared pair by pair, in which file 0 won every comparison: the
+// likelihood of the whole set has no maximum. The other files keep the weights they have among
+// themselves (their own fit), file 0 stands above the best of them at odds of (its wins + 1) to
+// 1, and the fit takes a few steps, however long it might have run.
+TEST(BradleyTerry, OneWinnerOfTwoHundredFiles) {
+  constexpr int kFiles = 200;
+  std::mt19937 random(43);
+  std::normal_distribution<double> strength(0, 1);
+  std::vector<double> s;
+  for (int i = 0; i < kFiles; ++i) s.push_back(strength(random));
+  BradleyTerry bt;
+  std::vector<Comparison> rest;  // among files 1..199, numbered from 0
+  double winnerWins = 0;
+  auto answer = [&](int i, int j, int mark) {
+    const PairComparison c = comparisonOfPairAnswer(i, j, static_cast<float>(mark) / 3);
+    bt.addComparison(c.winner, c.loser, c.weight);
+    if (c.winner == 0)
+      winnerWins += c.weight;
+    else
+      rest.push_back({c.winner - 1, c.loser - 1, c.weight});
+  };
+  for (int i = 0; i < kFiles; ++i) {
+    for (int j = i + 1; j < kFiles; ++j) {
+      // Marks that lean towards the stronger file, ties among them.
+      const double odds = 1 / (1 + std::exp(s[j] - s[i]));
+      int mark = 0;
+      for (int k = 0; k < 3; ++k) mark += std::bernoulli_distribution(odds)(random) ? -1 : 1;
+      if (i == 0) mark = -std::max(1, std::abs(mark));
+      answer(i, j, mark);
+    }
+  }
+  // A cycle through the rest, so that their own maximum exists.
+  for (int i = 1; i < kFiles; ++i) answer(i == kFiles - 1 ? 1 : i + 1, i, -1);
+
+  bt.fit();
+  EXPECT_LE(bt.rounds, 20);
+  const std::vector<double> own = newtonFit(kFiles - 1, rest);
+  const double best = *std::max_element(own.begin(), own.end());
+  const double scale = 1 / (best * (1 + winnerWins));  // the rest against file 0's weight 1
+  const double sum = 1 + scale;
+  EXPECT_NEAR(bt.value(0), 1 / sum, 1e-12);
+  for (int i = 1; i < kFiles; ++i) {
+    const double expected = own[static_cast<size_t>(i - 1)] * scale / sum;
+    EXPECT_NEAR(bt.value(i), expected, 1e-9 * expected) << i;
+    EXPECT_LT(bt.value(i), bt.value(0)) << i;
+  }
+  std::vector<int> all(kFiles);
+  for (int i = 0; i < kFiles; ++i) all[static_cast<size_t>(i)] = i;
+  expectWeightsOfASet(bt, all);
+}
+
+// Parts whose maximum lies far out, where an iteration that moves each weight in turn creeps:
+// two halves of a set, the upper winning all comparisons with the lower but one, and files
+// that won nearly all of theirs. A few steps, and the weights of an independent fit.
+TEST(BradleyTerry, FarMaximaTakeFewSteps) {
+  const struct {
+    const char* what;
+    int files;
+    double reverse;  // the weight of the one comparison that went the other way
+  } rows[] = {
+      {"two halves of 40", 40, 1.0 / 3}, {"two halves of 80", 80, 0.01}, {"two of 2", 2, 1e-6}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<Comparison> comparisons;
+    for (int i = 0; i < row.files; ++i)
+      for (int j = i + 1; j < row.files; ++j) {
+        const bool across = (i < row.files / 2) != (j < row.files / 2);
+        comparisons.push_back({i, j, across ? 1.0 : 2.0 / 3});
+        if (!across) comparisons.push_back({j, i, 1.0 / 3});
+      }
+    comparisons.push_back({row.files - 1, 0, row.reverse});
+    const BradleyTerry bt = fitted(comparisons);
+    EXPECT_LE(bt.rounds, 40);
+    const std::vector<double> expected = newtonFit(row.files, comparisons);
+    for (int i = 0; i < row.files; ++i)
+      EXPECT_NEAR(bt.value(i), expected[static_cast<size_t>(i)], 1e-9) << i;
+  }
+}
+
 TEST(BradleyTerry, FilesOutsideTheComparisons) {
   BradleyTerry bt;
   EXPECT_FALSE(bt.valid());
   bt.fit();
-  EXPECT_TRUE(bt.w.empty() && bt.p.empty());
+  EXPECT_TRUE(bt.w.empty());
   EXPECT_EQ(bt.value(0), 0.0);
 
   bt.addComparison(0, 2, 1.0);

@@ -171,28 +171,44 @@ int compareTrees(const Elem& a, const Elem& b) {
 std::unique_ptr<Elem> Elem::clone() const {
   std::unique_ptr<Elem> root = shallowCopy();
   if (!holdsContainer(this)) return root;
-  // Containers are filled level by level from a work list of (source, copy) pairs.
-  std::vector<std::pair<const Elem*, Elem*>> work{{this, root.get()}};
-  auto copyChild = [&work](const JSON& child) {
-    const Elem* e = child.element();
-    if (!e) return JSON(std::unique_ptr<Elem>());
-    std::unique_ptr<Elem> copy = e->shallowCopy();
-    if (holdsContainer(e)) work.emplace_back(e, copy.get());
-    return JSON(std::move(copy));
+  // Depth first with a stack of open containers, each child copied in order before the next
+  // one, so that the copy lies in memory in the order in which its text reads: the writer,
+  // which walks it that way, then meets its elements in the order they were allocated.
+  struct Frame {
+    const Elem* source;
+    Elem* target;
+    size_t next;
   };
-  while (!work.empty()) {
-    auto [source, target] = work.back();
-    work.pop_back();
-    if (source->kind() == Kind::Array) {
-      const auto& from = static_cast<const Array*>(source)->items;
-      auto& to = static_cast<Array*>(target)->items;
-      to.reserve(from.size());
-      for (const JSON& child : from) to.push_back(copyChild(child));
+  std::vector<Frame> stack{{this, root.get(), 0}};
+  auto copyOf = [](const JSON& child) {
+    return JSON(child.element() ? child.element()->shallowCopy() : nullptr);
+  };
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const JSON* child;  // the next child, and the slot of its copy
+    JSON* copy;
+    if (f.source->kind() == Kind::Array) {
+      const auto& from = static_cast<const Array*>(f.source)->items;
+      auto& to = static_cast<Array*>(f.target)->items;
+      if (f.next == from.size()) {
+        stack.pop_back();
+        continue;
+      }
+      if (f.next == 0) to.reserve(from.size());
+      child = &from[f.next++];
+      to.push_back(copyOf(*child));
+      copy = &to.back();
     } else {
-      const auto& from = static_cast<const Object*>(source)->members;
-      auto* to = static_cast<Object*>(target);
-      for (const auto& m : from) to->appendMember(m.key, copyChild(m.value));
+      const auto& from = static_cast<const Object*>(f.source)->members;
+      if (f.next == from.size()) {
+        stack.pop_back();
+        continue;
+      }
+      const Member& m = from[f.next++];
+      child = &m.value;
+      copy = &static_cast<Object*>(f.target)->appendMember(m.key, copyOf(m.value));
     }
+    if (holdsContainer(child->element())) stack.push_back({child->element(), copy->element(), 0});
   }
   return root;
 }

@@ -374,6 +374,9 @@ JSON stringsToJson(const std::vector<std::wstring>& strings);
 // An Array of Integers in ascending order.
 JSON intSetToJson(const std::set<int>& values);
 
+// The bytes the writer takes for a string or key between its quotation marks.
+size_t escapedLength(std::string_view bytes);
+
 // Three-way comparison by kind rank first, then by value; used by operator< and operator!=.
 int compareValues(const JSON& a, const JSON& b);
 

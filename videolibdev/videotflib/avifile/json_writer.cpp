@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,22 +24,32 @@ using JSONElements::String;
 
 namespace {
 
-// Text goes into a buffer that is handed to the stream in large pieces, or that becomes the
-// text itself when there is no stream. Writers ask for room first and then store their bytes
-// without a check per byte.
+size_t measuredLength(const Elem* root, int levels);
+
+// Text goes into a block that writers ask room of and then fill without a check per byte; a
+// full block is handed on, to the stream or to the end of the text, and filled again. A text
+// that outgrows its first block is measured first and its string made that size at once, so
+// that it is neither zero-filled nor copied as it grows: past the largest size the allocator
+// keeps pooled (32 MB) the string is mapped afresh on every call, and each page it touches on
+// the way costs a fault. A text within the first block takes one walk and one string of its
+// exact size.
 class Sink {
  public:
-  static constexpr size_t kChunk = size_t{1} << 16;
+  static constexpr size_t kBlock = size_t{1} << 16;
+  // The most room a writer asks for at once.
+  static constexpr size_t kMaxRoom = kBlock;
 
-  Sink(std::string& buffer, std::ostream* out) : buf_(buffer), out_(out) {
-    // Most texts are small (web replies, keys); the buffer grows with what is written.
-    buf_.resize(256);
-    pos_ = buf_.data();
-    end_ = pos_ + buf_.size();
-  }
-  // The position of at least n free bytes; done() takes the end of what was stored there.
+  explicit Sink(std::ostream& out) : out_(&out) {}
+  // The text of the tree at `root` laid out with `levels`, which the sink measures if need be.
+  Sink(std::string& text, const Elem* root, int levels)
+      : text_(&text), root_(root), levels_(levels) {}
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  // The position of at least n <= kMaxRoom free bytes; done() takes the end of what was stored
+  // there.
   char* room(size_t n) {
-    if (static_cast<size_t>(end_ - pos_) < n) makeRoom(n);
+    if (static_cast<size_t>(end_ - pos_) < n) handOn();
     return pos_;
   }
   void done(char* end) { pos_ = end; }
@@ -51,40 +62,49 @@ class Sink {
     pos_ += n;
   }
   void put(std::string_view s) { put(s.data(), s.size()); }
-  void blanks(int n) {
-    if (n <= 0) return;
-    std::memset(room(static_cast<size_t>(n)), ' ', static_cast<size_t>(n));
-    pos_ += n;
-  }
-  // Hands the rest to the stream, or cuts the text to what was written.
-  void finish() {
-    const size_t used = static_cast<size_t>(pos_ - buf_.data());
-    if (out_) {
-      if (used) out_->write(buf_.data(), static_cast<std::streamsize>(used));
-      buf_.clear();
-    } else {
-      buf_.resize(used);
+  void blanks(int count) {
+    for (size_t n = count > 0 ? static_cast<size_t>(count) : 0; n > 0;) {
+      const size_t piece = std::min(n, kMaxRoom);
+      std::memset(room(piece), ' ', piece);
+      pos_ += piece;
+      n -= piece;
     }
+  }
+  void quoted(std::string_view s);
+  void scalar(const Elem& e);
+  // Hands the rest on.
+  void finish() {
+    const size_t used = static_cast<size_t>(pos_ - block_.get());
+    if (used == 0) return;
+    if (out_)
+      out_->write(block_.get(), static_cast<std::streamsize>(used));
+    else
+      text_->append(block_.get(), used);
+    pos_ = block_.get();
   }
   bool wroteFloat = false;
 
  private:
-  void makeRoom(size_t n) {
-    size_t used = static_cast<size_t>(pos_ - buf_.data());
-    // A stream takes the buffer once it has grown to a chunk.
-    if (out_ && used > 0 && buf_.size() >= kChunk) {
-      out_->write(buf_.data(), static_cast<std::streamsize>(used));
-      used = 0;
+  void handOn() {
+    if (!block_) {
+      block_.reset(new char[kBlock]);  // not zero-filled: bytes are written before they are read
+    } else {
+      if (text_ && text_->empty()) text_->reserve(measuredLength(root_, levels_));
+      finish();
     }
-    if (buf_.size() - used < n) buf_.resize(std::max(buf_.size() * 2, used + n));
-    pos_ = buf_.data() + used;
-    end_ = buf_.data() + buf_.size();
+    pos_ = block_.get();
+    end_ = pos_ + kBlock;
   }
 
-  std::string& buf_;
-  std::ostream* out_;
-  char* pos_;
-  char* end_;
+  std::ostream* out_ = nullptr;
+  // --- texts only
+  std::string* text_ = nullptr;
+  const Elem* root_ = nullptr;
+  int levels_ = 0;
+
+  std::unique_ptr<char[]> block_;
+  char* pos_ = nullptr;
+  char* end_ = nullptr;
 };
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -164,9 +184,9 @@ char* escapePiece(char* p, std::string_view s, size_t& i, size_t pieceEnd) {
 }
 
 // A string in quotation marks, escaped. Long strings go in pieces so that the room asked for
-// stays within a chunk.
+// stays within a block.
 void writeQuoted(Sink& out, std::string_view s) {
-  constexpr size_t kPiece = Sink::kChunk / 8;
+  constexpr size_t kPiece = (Sink::kMaxRoom - 2) / 6;
   size_t i = 0;
   if (s.size() <= kPiece) {
     char* p = out.room(6 * s.size() + 2);
@@ -182,33 +202,6 @@ void writeQuoted(Sink& out, std::string_view s) {
     out.done(escapePiece(out.room(6 * (pieceEnd - i)), s, i, pieceEnd));
   }
   out.put('"');
-}
-
-size_t escapedLength(std::string_view s) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
-  size_t len = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    switch (kEscape.kind[bytes[i]]) {
-      case kPlain:
-        len += 1;
-        break;
-      case kShortEscape:
-        len += 2;
-        break;
-      case kHexEscape:
-        len += 6;
-        break;
-      case kLeadC2:
-        if (i + 1 < s.size() && isC1Second(bytes[i + 1])) {
-          len += 6;
-          ++i;
-        } else {
-          len += 1;
-        }
-        break;
-    }
-  }
-  return len;
 }
 
 // printf's "%#.17g" without the locale. Values in [1e16, 1e17) get a "0" after their point
@@ -286,8 +279,53 @@ void writeScalar(Sink& out, const Elem& e) {
   }
 }
 
+void Sink::quoted(std::string_view s) { writeQuoted(*this, s); }
+void Sink::scalar(const Elem& e) { writeScalar(*this, e); }
+
+// The length of the text of a tree, taken by the same walk as the writing: exact, but for
+// floats, which count as their longest form.
+class Measure {
+ public:
+  static constexpr size_t kLongestFloat = 24;  // -d.dddddddddddddddde-ddd
+
+  void put(char) { ++bytes; }
+  void put(const char*, size_t n) { bytes += n; }
+  void put(std::string_view s) { bytes += s.size(); }
+  void blanks(int n) { bytes += n > 0 ? static_cast<size_t>(n) : 0; }
+  void quoted(std::string_view s) { bytes += escapedLength(s) + 2; }
+  void scalar(const Elem& e) {
+    switch (e.kind()) {
+      case Kind::Null:
+        bytes += 4;
+        break;
+      case Kind::Boolean:
+        bytes += static_cast<const Boolean&>(e).value ? 4 : 5;
+        break;
+      case Kind::Integer: {
+        char digits[24];
+        bytes += static_cast<size_t>(
+            std::to_chars(digits, digits + sizeof digits, static_cast<const Integer&>(e).value)
+                .ptr -
+            digits);
+        break;
+      }
+      case Kind::Float:
+        bytes += kLongestFloat;
+        break;
+      case Kind::String:
+        quoted(static_cast<const String&>(e).value);
+        break;
+      default:
+        break;
+    }
+  }
+
+  size_t bytes = 0;
+};
+
 // Writes a tree without recursion; each open container is a frame on the stack.
-void writeTree(Sink& out, const Elem* root, int levels, int indent) {
+template <typename Out>
+void writeTree(Out& out, const Elem* root, int levels, int indent) {
   struct Frame {
     const Elem* container;
     size_t next;
@@ -325,7 +363,7 @@ void writeTree(Sink& out, const Elem* root, int levels, int indent) {
         stack.push_back({e, 0, members.size(), width, lv, in, false});
       }
     } else {
-      writeScalar(out, *e);
+      out.scalar(*e);
     }
     // Close the containers that are done, then lead in to the next value.
     for (;;) {
@@ -352,7 +390,7 @@ void writeTree(Sink& out, const Elem* root, int levels, int indent) {
       e = static_cast<const Array*>(f.container)->items[i].element();
     } else {
       const auto& m = static_cast<const Object*>(f.container)->members[i];
-      writeQuoted(out, m.key);
+      out.quoted(m.key);
       if (f.levels == 1) out.blanks(static_cast<int>(f.keyWidth - escapedLength(m.key)));
       out.put(" : ", 3);
       e = m.value.element();
@@ -360,9 +398,14 @@ void writeTree(Sink& out, const Elem* root, int levels, int indent) {
   }
 }
 
+size_t measuredLength(const Elem* root, int levels) {
+  Measure measure;
+  writeTree(measure, root, levels, 0);
+  return measure.bytes;
+}
+
 void writeTo(std::ostream& os, const Elem* root, int levels, int indent) {
-  std::string buffer;
-  Sink out(buffer, &os);
+  Sink out(os);
   writeTree(out, root, levels, indent);
   out.finish();
   if (out.wroteFloat) {
@@ -374,6 +417,30 @@ void writeTo(std::ostream& os, const Elem* root, int levels, int indent) {
 
 }  // namespace
 
+size_t escapedLength(std::string_view s) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  size_t length = s.size();
+  for (size_t i = 0; i < s.size(); ++i) {
+    switch (kEscape.kind[bytes[i]]) {
+      case kPlain:
+        break;
+      case kShortEscape:
+        length += 1;
+        break;
+      case kHexEscape:
+        length += 5;
+        break;
+      case kLeadC2:  // the pair's two bytes become six
+        if (i + 1 < s.size() && isC1Second(bytes[i + 1])) {
+          length += 4;
+          ++i;
+        }
+        break;
+    }
+  }
+  return length;
+}
+
 void Elem::write(std::ostream& out, int levels, int indent) const {
   writeTo(out, this, levels, indent);
 }
@@ -384,7 +451,7 @@ void JSON::write(std::ostream& out, int levels, int indent) const {
 
 std::string JSON::toString(int levels) const {
   std::string text;
-  Sink out(text, nullptr);
+  Sink out(text, elem_, levels);
   writeTree(out, elem_, levels, 0);
   out.finish();
   return text;

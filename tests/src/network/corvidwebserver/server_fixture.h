@@ -32,8 +32,9 @@ Pairs pairsOf(const Map& map) {
 }
 
 // One client connection, closed with the object. Reads give up after 10 s, so that a server
-// that never answers fails the test instead of hanging it. An IPv4 client may come from another
-// loopback address than 127.0.0.1 (`source`), as a second machine would.
+// that never answers fails the test instead of hanging it. A client may come from another
+// address than the loopback address of its family (`source`, an address of this machine), as a
+// second machine would.
 class RawClient {
  public:
   explicit RawClient(int port, int family = AF_INET, int receiveBuffer = 0,
@@ -43,10 +44,20 @@ class RawClient {
     if (source) {
       const int one = 1;  // the port is chosen at connect, as without a source
       setsockopt(fd_, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
-      sockaddr_in from{};
-      from.sin_family = AF_INET;
-      inet_pton(AF_INET, source, &from.sin_addr);
-      if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+      sockaddr_storage from{};
+      socklen_t length = 0;
+      if (family == AF_INET6) {
+        auto& in6 = reinterpret_cast<sockaddr_in6&>(from);
+        in6.sin6_family = AF_INET6;
+        inet_pton(AF_INET6, source, &in6.sin6_addr);
+        length = sizeof in6;
+      } else {
+        auto& in = reinterpret_cast<sockaddr_in&>(from);
+        in.sin_family = AF_INET;
+        inet_pton(AF_INET, source, &in.sin_addr);
+        length = sizeof in;
+      }
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), length) != 0) {
         ::close(fd_);
         fd_ = -1;
         return;
@@ -135,8 +146,9 @@ inline bool canUseLoopbackAddress(const char* address) {
 
 // Sends a whole request on a new connection (from the source address, when one is given) and
 // returns the whole response.
-inline std::string exchange(int port, std::string_view request, const char* source = nullptr) {
-  RawClient client(port, AF_INET, 0, source);
+inline std::string exchange(int port, std::string_view request, const char* source = nullptr,
+                            int family = AF_INET) {
+  RawClient client(port, family, 0, source);
   EXPECT_TRUE(client.connected());
   client.send(request);
   return client.readAll();

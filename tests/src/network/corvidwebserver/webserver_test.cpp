@@ -4,12 +4,17 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "network/corvidwebserver/socket.h"
 #include "server_fixture.h"
 
 namespace {
@@ -60,13 +66,25 @@ class Gate {
   bool open_ = false;
 };
 
+// Opens the gate when it goes, so that no handler waits at it for ever after a failed check.
+class OpenAtEnd {
+ public:
+  explicit OpenAtEnd(Gate& gate) : gate_(gate) {}
+  ~OpenAtEnd() { gate_.open(); }
+
+ private:
+  Gate& gate_;
+};
+
 // The response to a request sent again and again while the server closes the connection without
 // one (no place free: a freed place counts once its connection's thread has been reaped); empty
 // after 10 s.
-std::string exchangeOnceTaken(int port, std::string_view request) {
+std::string exchangeOnceTaken(int port, std::string_view request, const char* source = nullptr,
+                              int family = AF_INET) {
   const auto deadline = Clock::now() + 10s;
   std::string response;
-  while (response.empty() && Clock::now() < deadline) response = exchange(port, request);
+  while (response.empty() && Clock::now() < deadline)
+    response = exchange(port, request, source, family);
   return response;
 }
 
@@ -471,6 +489,135 @@ TEST(WebserverLimitsTest, OneAddressCannotTakeEveryPlace) {
   idle.clear();
   EXPECT_THAT(exchangeOnceTaken(server.port(), "GET /after HTTP/1.1\r\n\r\n"),
               StartsWith("HTTP/1.1 200 OK\n"));
+}
+
+// The client an address is counted as: IPv4 whole, IPv4-mapped IPv6 as the IPv4 address, IPv6
+// by its /64, so that one host cannot take a new address of its network for every few
+// connections.
+TEST(WebserverLimitsTest, ClientKeysCountIpv6ByItsSlash64) {
+  auto keyOf = [](const char* text) {
+    sockaddr_storage peer{};
+    if (std::strchr(text, ':')) {
+      auto& in6 = reinterpret_cast<sockaddr_in6&>(peer);
+      in6.sin6_family = AF_INET6;
+      EXPECT_EQ(inet_pton(AF_INET6, text, &in6.sin6_addr), 1) << text;
+      in6.sin6_port = htons(4711);
+    } else {
+      auto& in = reinterpret_cast<sockaddr_in&>(peer);
+      in.sin_family = AF_INET;
+      EXPECT_EQ(inet_pton(AF_INET, text, &in.sin_addr), 1) << text;
+      in.sin_port = htons(80);
+    }
+    return clientKeyOf(peer);
+  };
+  const struct {
+    const char *a, *b;
+    bool same;
+  } rows[] = {
+      {"192.0.2.7", "192.0.2.7", true},
+      {"192.0.2.7", "192.0.2.8", false},
+      {"192.0.2.7", "::ffff:192.0.2.7", true},
+      {"::ffff:192.0.2.7", "::ffff:192.0.2.8", false},
+      {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", true},
+      {"2001:db8:1:2::1", "2001:db8:1:3::1", false},
+      {"2001:db8:1:2::1", "2001:db9:1:2::1", false},
+      {"fe80::1", "fe80::2:3:4:5", true},
+      {"fe80::1", "::1", false},
+      // The same first bytes in both families are not the same client.
+      {"32.1.13.184", "2001:db8::", false},
+      {"0.0.0.0", "::", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.a) + " " + row.b);
+    EXPECT_EQ(keyOf(row.a) == keyOf(row.b), row.same);
+  }
+  sockaddr_storage unix{};
+  unix.ss_family = AF_UNIX;
+  EXPECT_EQ(clientKeyOf(unix), ClientKey{});
+}
+
+// Runs `body` on a thread of its own in a network namespace of its own, whose loopback interface
+// is up and holds the IPv6 addresses given, each with a /64 prefix: a machine with the addresses
+// of its choosing. Returns why that cannot be done here, or nothing once `body` has run.
+std::string inOwnNetwork(const std::vector<std::string>& addresses,
+                         const std::function<void()>& body) {
+  std::string problem;
+  std::thread thread([&] {
+    // The namespace belongs to this thread and to the threads it starts (the server's).
+    if (::unshare(CLONE_NEWNET) != 0) {
+      problem = std::string("no network namespace of the test's own: ") + std::strerror(errno);
+      return;
+    }
+    const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      problem = "no IPv6 here";
+      return;
+    }
+    ifreq loopback{};
+    std::strncpy(loopback.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ready = ::ioctl(fd, SIOCGIFFLAGS, &loopback) == 0;
+    loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP);
+    ready = ready && ::ioctl(fd, SIOCSIFFLAGS, &loopback) == 0;
+    struct {  // the kernel's in6_ifreq
+      in6_addr address;
+      uint32_t prefixLength;
+      int interfaceIndex;
+    } add{};
+    add.prefixLength = 64;
+    add.interfaceIndex = static_cast<int>(if_nametoindex("lo"));
+    for (const std::string& address : addresses)
+      ready = ready && inet_pton(AF_INET6, address.c_str(), &add.address) == 1 &&
+              ::ioctl(fd, SIOCSIFADDR, &add) == 0;
+    if (!ready) problem = std::string("no IPv6 addresses of our own: ") + std::strerror(errno);
+    ::close(fd);
+    if (ready) body();
+  });
+  thread.join();
+  return problem;
+}
+
+// Connections from four addresses of one /64 count as one client's: the fourth is closed once
+// three are held, while another /64 and IPv4 are still served.
+TEST(WebserverLimitsTest, AddressesOfOneIpv6NetworkAreOneClient) {
+  const std::vector<std::string> addresses = {"2001:db8:0:1::a", "2001:db8:0:1::b",
+                                              "2001:db8:0:1:8000::c", "2001:db8:0:1::d",
+                                              "2001:db8:0:2::a"};
+  const std::string problem = inOwnNetwork(addresses, [&] {
+    webserver::Limits limits;
+    limits.maxConnectionsPerAddress = 3;
+    Gate gate;
+    RecordingServer server(limits, [&](webserver::http_request* r) {
+      if (r->path == "/hold") gate.wait();
+      r->answer = "ok";
+    });
+    const OpenAtEnd openAtEnd(gate);
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 3; ++i) {
+      held.push_back(std::make_unique<RawClient>(server.port(), AF_INET6, 0, addresses[i].c_str()));
+      ASSERT_TRUE(held.back()->connected()) << addresses[i];
+      held.back()->send("GET /hold HTTP/1.1\r\n\r\n");
+    }
+    ASSERT_TRUE(gate.waitForWaiting(3));
+    EXPECT_EQ(exchange(server.port(), "GET /more HTTP/1.1\r\n\r\n", addresses[3].c_str(), AF_INET6),
+              "");
+    EXPECT_THAT(
+        exchange(server.port(), "GET /other HTTP/1.1\r\n\r\n", addresses[4].c_str(), AF_INET6),
+        StartsWith("HTTP/1.1 200 OK\n"));
+    EXPECT_THAT(exchange(server.port(), "GET /four HTTP/1.1\r\n\r\n"),
+                StartsWith("HTTP/1.1 200 OK\n"));
+    gate.open();
+    for (auto& client : held) EXPECT_THAT(client->readAll(), HasSubstr("\n\nok\n"));
+    // Their places are free again once their connections ended.
+    EXPECT_THAT(exchangeOnceTaken(server.port(), "GET /after HTTP/1.1\r\n\r\n",
+                                  addresses[3].c_str(), AF_INET6),
+                StartsWith("HTTP/1.1 200 OK\n"));
+    // The refused connection never reached the handler.
+    std::multiset<std::string> paths;
+    for (const auto& request : server.seen()) paths.insert(request.path);
+    EXPECT_EQ(paths,
+              (std::multiset<std::string>{"/after", "/four", "/hold", "/hold", "/hold", "/other"}));
+  });
+  if (!problem.empty()) GTEST_SKIP() << problem;
 }
 
 TEST(WebserverLimitsTest, ClientThatDoesNotReadIsGivenUp) {

@@ -498,7 +498,8 @@ double randomReal(std::mt19937_64& rng) {
   return mantissa * std::pow(10.0, static_cast<int>(rng() % 26) - 7);
 }
 
-JSON randomTree(std::mt19937& rng, std::mt19937_64& rng64, int depth) {
+// Trees of every kind of value; without floats when `floats` is false.
+JSON randomTree(std::mt19937& rng, std::mt19937_64& rng64, int depth, bool floats = true) {
   switch (rng() % (depth > 0 ? 8 : 6)) {
     case 0:
       return JSON();
@@ -507,19 +508,19 @@ JSON randomTree(std::mt19937& rng, std::mt19937_64& rng64, int depth) {
     case 2:
       return integer(static_cast<int64_t>(rng64()) >> (rng() % 64));
     case 3:
-      return real(randomReal(rng64));
+      return floats ? real(randomReal(rng64)) : integer(static_cast<int64_t>(rng64()));
     case 4:
     case 5:
       return JSON(randomBytes(rng));
     case 6: {
       JSON a = array();
-      for (int n = rng() % 6; n > 0; --n) a.append(randomTree(rng, rng64, depth - 1));
+      for (int n = rng() % 6; n > 0; --n) a.append(randomTree(rng, rng64, depth - 1, floats));
       return a;
     }
     default: {
       JSON o = object();
       for (int n = rng() % 6; n > 0; --n)
-        o.set(randomBytes(rng), randomTree(rng, rng64, depth - 1));
+        o.set(randomBytes(rng), randomTree(rng, rng64, depth - 1, floats));
       return o;
     }
   }
@@ -570,6 +571,65 @@ TEST(JsonWriter, LongStringsSplitNowhereVisible) {
   // a string of nothing but escapes grows sixfold
   const std::string controls(100000, '\x01');
   EXPECT_EQ(JSON(controls).toString(), "\"" + reference::escaped(controls) + "\"");
+}
+
+// The writer's measure of an escaped text is the length of what it writes, on every kind of
+// string; the import of archives bounds protocols by it.
+TEST(JsonWriter, EscapedLengthIsTheLengthWritten) {
+  std::mt19937 rng(4311);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string s = randomBytes(rng);
+    ASSERT_EQ(Brindle::escapedLength(s), reference::escaped(s).size()) << i;
+  }
+  EXPECT_EQ(Brindle::escapedLength(""), 0u);
+  EXPECT_EQ(Brindle::escapedLength("\xC2"), 1u);
+  EXPECT_EQ(Brindle::escapedLength("\xC2\x85\xC2\xA0"), 8u);
+}
+
+// Large texts: the same bytes whether written to a stream or as a string, and the string made
+// its measured size at once (it never grows by doubling: only floats are counted at their
+// longest form).
+TEST(JsonWriter, LargeTextsAreWrittenIntoAStringOfTheirMeasuredSize) {
+  std::mt19937 rng(20260101);
+  std::mt19937_64 rng64(17);
+  for (const bool floats : {false, true}) {
+    SCOPED_TRACE(floats);
+    JSON events = array();
+    size_t floatCount = 0;
+    for (size_t bytes = 0; bytes < 1'200'000;) {
+      JSON event = object();
+      event.set("time", JSON("Tue Mar 14 09:53:07 2017"));
+      event.set("data", randomTree(rng, rng64, 3, floats));
+      event.set("n", integer(static_cast<int64_t>(rng64())));
+      if (floats) {
+        event.set("rank", real(randomReal(rng64)));
+        ++floatCount;
+      }
+      bytes += compact(event).size();
+      events.append(event);
+    }
+    for (int levels : {0, 1, -1}) {
+      SCOPED_TRACE(levels);
+      const std::string text = events.toString(levels);
+      ASSERT_EQ(text, indented(events, levels));
+      EXPECT_GE(text.capacity(), text.size());
+      if (!floats) {
+        EXPECT_EQ(text.capacity(), text.size());
+      } else {
+        EXPECT_LE(text.capacity(), text.size() + 24 * floatCount);
+      }
+    }
+  }
+}
+
+// Indents wider than the writer's blocks come out whole.
+TEST(JsonWriter, IndentsWiderThanABlock) {
+  const JSON j = array().append(object().set("k", integer(1)));
+  for (int indent : {65534, 65536, 200000}) {
+    std::ostringstream out;
+    j.write(out, -1, indent);
+    EXPECT_EQ(out.str(), reference::written(j, -1, indent)) << indent;
+  }
 }
 
 TEST(JsonBuilders, StringsAndIntSets) {
