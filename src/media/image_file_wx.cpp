@@ -57,20 +57,18 @@ void ensureImageHandlers() {
   // pictures): every missing type is added, not all of them or none.
   static std::mutex handlers;
   std::lock_guard<std::mutex> lock(handlers);
-  {
-    addHandlerOf<wxPNGHandler>(wxBITMAP_TYPE_PNG);
-    addHandlerOf<wxJPEGHandler>(wxBITMAP_TYPE_JPEG);
-    addHandlerOf<wxTIFFHandler>(wxBITMAP_TYPE_TIFF);
-    addHandlerOf<wxGIFHandler>(wxBITMAP_TYPE_GIF);
-    addHandlerOf<wxPNMHandler>(wxBITMAP_TYPE_PNM);
-    addHandlerOf<wxPCXHandler>(wxBITMAP_TYPE_PCX);
-    addHandlerOf<wxTGAHandler>(wxBITMAP_TYPE_TGA);
-    addHandlerOf<wxXPMHandler>(wxBITMAP_TYPE_XPM);
-    addHandlerOf<wxICOHandler>(wxBITMAP_TYPE_ICO);
-    addHandlerOf<wxCURHandler>(wxBITMAP_TYPE_CUR);
-    addHandlerOf<wxANIHandler>(wxBITMAP_TYPE_ANI);
-    addHandlerOf<wxIFFHandler>(wxBITMAP_TYPE_IFF);
-  }
+  addHandlerOf<wxPNGHandler>(wxBITMAP_TYPE_PNG);
+  addHandlerOf<wxJPEGHandler>(wxBITMAP_TYPE_JPEG);
+  addHandlerOf<wxTIFFHandler>(wxBITMAP_TYPE_TIFF);
+  addHandlerOf<wxGIFHandler>(wxBITMAP_TYPE_GIF);
+  addHandlerOf<wxPNMHandler>(wxBITMAP_TYPE_PNM);
+  addHandlerOf<wxPCXHandler>(wxBITMAP_TYPE_PCX);
+  addHandlerOf<wxTGAHandler>(wxBITMAP_TYPE_TGA);
+  addHandlerOf<wxXPMHandler>(wxBITMAP_TYPE_XPM);
+  addHandlerOf<wxICOHandler>(wxBITMAP_TYPE_ICO);
+  addHandlerOf<wxCURHandler>(wxBITMAP_TYPE_CUR);
+  addHandlerOf<wxANIHandler>(wxBITMAP_TYPE_ANI);
+  addHandlerOf<wxIFFHandler>(wxBITMAP_TYPE_IFF);
 }
 
 ImageFileWx::ImageFileWx(std::wstring path, int64_t displayMs)

@@ -38,24 +38,18 @@ std::shared_ptr<VideoFile> openMedia(const MediaOpenRequest& request) {
 }
 
 bool mediaOpens(const std::wstring& path) {
-  // Whatever reading the file throws (memory for a huge picture, a decoder's failure), the file
-  // does not open.
-  try {
-    if (opensAsImage(path)) {
-      ensureImageHandlers();
-      detail::WxImageSource picture(path);
-      picture.load();
-      return !picture.getFrame().empty();
-    }
-    FFmpegVideoSource video(path);
-    if (!video.open()) return false;
-    RawImage frame = video.newFrame();
-    const bool decoded = !frame.empty() && video.readNext(frame);
-    video.close();
-    return decoded;
-  } catch (...) {
-    return false;
+  if (opensAsImage(path)) {
+    ensureImageHandlers();
+    detail::WxImageSource picture(path);
+    picture.load();
+    return !picture.getFrame().empty();
   }
+  FFmpegVideoSource video(path);
+  if (!video.open()) return false;
+  RawImage frame = video.newFrame();
+  const bool decoded = !frame.empty() && video.readNext(frame);
+  video.close();
+  return decoded;
 }
 
 void storeVideoFile(std::map<std::wstring, std::shared_ptr<VideoFile>>& table,

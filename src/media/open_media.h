@@ -28,7 +28,8 @@ std::shared_ptr<VideoFile> openMedia(const MediaOpenRequest& request);
 
 // Whether the file opens as openMedia's file would for a player: a still image whose picture
 // decodes for an image extension, else a video stream whose first frame decodes. Reads the file
-// on the calling thread, which may be any thread.
+// on the calling thread, which may be any thread; what reading it throws (memory for a picture
+// larger than the machine holds) leaves the call.
 bool mediaOpens(const std::wstring& path);
 
 // The players' table of opened files: sets the path's entry to the file, releasing an older

@@ -319,21 +319,23 @@ void PlayStartWnd::checkTaskInBackground() {
 
 void PlayStartWnd::checkFiles(PlayStartWnd* dialog, std::shared_ptr<EventGetterSetterHelper> post,
                               std::vector<TaskFile> files,
-                              const std::function<bool(const std::wstring&)>& opens) {
+                              const std::function<bool(const std::wstring&)>& open) {
   size_t total = 0;
   for (const TaskFile& file : files)
     if (file.group != 0) ++total;
   size_t opened = 0;
-  // Nothing leaves the thread: whatever a file makes the check throw, that file does not open,
-  // and the check is done either way.
-  const TaskFile* current = nullptr;
   try {
     for (const TaskFile& file : files) {
       if (file.group == 0) continue;
-      current = &file;
       // Opened as the player will open it: bytes that are no picture and no video (a text file,
-      // a sound without pictures) would stop the pass at their question.
-      if (!opens(file.path)) {
+      // a sound without pictures) would stop the pass at their question. Whatever a file makes
+      // the opening throw, that file does not open.
+      bool opens = false;
+      try {
+        opens = open(file.path);
+      } catch (...) {
+      }
+      if (!opens) {
         EventGetterSetterHelper::post(post, [dialog, file] { dialog->showOpenError(file); });
         break;
       }
@@ -342,17 +344,9 @@ void PlayStartWnd::checkFiles(PlayStartWnd* dialog, std::shared_ptr<EventGetterS
       const int percent = static_cast<int>(opened * 100 / total);
       EventGetterSetterHelper::post(post, [dialog, percent] { dialog->progress->set(percent); });
     }
-  } catch (...) {
-    try {
-      if (current)
-        EventGetterSetterHelper::post(post,
-                                      [dialog, file = *current] { dialog->showOpenError(file); });
-    } catch (...) {
-    }
-  }
-  try {
     EventGetterSetterHelper::post(post, [dialog] { dialog->checkDone->set(true); });
   } catch (...) {
+    // Nothing leaves the thread. Only a post can fail here, when no memory is left for it.
   }
 }
 

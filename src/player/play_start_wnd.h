@@ -57,11 +57,11 @@ class PlayStartWnd : public PlayStartWndStub {
   void startTest();
   // Validates the task, then starts the file check; from the init-dialog event.
   void checkTaskInBackground();
-  // The file check on `checkThread`, each file tried with `opens` (mediaOpens in the dialog):
-  // a file for which it fails, or throws, ends the check with the file's open error.
+  // The file check on `checkThread`, each file tried with `open` (mediaOpens in the dialog): a
+  // file for which it fails, or throws, ends the check with the file's open error.
   static void checkFiles(PlayStartWnd* dialog, std::shared_ptr<EventGetterSetterHelper> post,
                          std::vector<TaskFile> files,
-                         const std::function<bool(const std::wstring&)>& opens);
+                         const std::function<bool(const std::wstring&)>& open);
   void showOpenError(const TaskFile& file);
   // Shows a moving white square on the chosen display.
   void runDisplayTest();

@@ -100,18 +100,24 @@ const std::wstring& ResultStore::taskPath() const {
 bool ResultStore::saveState() {
   const std::wstring& path = taskPath();
   if (path.empty() || stateNumber == INT_MAX) return false;
-  // The folders the store could not make when the pass began (a task folder that was read-only
-  // then) are made now: the operator may have mended the folder before trying again.
-  createPassFolders(path);
   const std::wstring target = stateFilePath(path, stateNumber + 1, debug);
   const std::wstring temp = target + L".tmp";
   StateDocument document = stateDocument(*play);
   const std::string bytes = passHeaderToJson(PassHeader(*play)).toString() +
                             stateDocumentScheme(document).save().toString() +
                             passfiles::endMarkText();
-  if (!passfiles::writeFileDurably(temp, bytes)) {
+  const auto written = [&] {
+    if (passfiles::writeFileDurably(temp, bytes)) return true;
     passfiles::deleteFile(temp);
     return false;
+  };
+  if (!written()) {
+    // The folders the store could not make when the pass began (a task folder that was
+    // read-only then) are made once the operator has mended the folder, so that "Try again"
+    // can succeed: the state is written again when its folder was missing.
+    const bool madeStates = passfiles::createFolder(statesFolder(path));
+    createPassFolders(path);
+    if (!madeStates || !written()) return false;
   }
   passfiles::deleteFile(target);
   if (!passfiles::moveFileNoReplace(temp, target)) {

@@ -477,6 +477,13 @@ int64_t FFmpegReader::readySlot() const {
   return slotOf(earlierKnown(decoder.framePts, decoder.frameDts));
 }
 
+int64_t FFmpegReader::frameTimestamp(int32_t n) const {
+  const AVRational rate = frameNumberRate(videoStream);
+  const AVRational tb = videoStream->time_base;
+  return addSaturated(startTimestamp(),
+                      av_rescale_q_rnd(n, AVRational{tb.den, tb.num}, rate, AV_ROUND_DOWN));
+}
+
 int64_t FFmpegReader::slotOf(int64_t t) const {
   if (t == kNoTimestamp || !videoStream) return kNoTimestamp;
   const AVRational rate = frameNumberRate(videoStream);
@@ -591,8 +598,7 @@ void FFmpegReader::seekToFrame(int32_t n) {
   const AVRational rate = frameNumberRate(videoStream);
   const AVRational tb = videoStream->time_base;
   const int64_t start = startTimestamp();
-  const int64_t target =
-      addSaturated(start, av_rescale_q_rnd(n, AVRational{tb.den, tb.num}, rate, AV_ROUND_DOWN));
+  const int64_t target = frameTimestamp(n);
   int64_t seekTs = std::max(addSaturated(target, -1), start);
   for (;;) {
     if (!seekTimestamp(seekTs, AVSEEK_FLAG_BACKWARD)) throw Error(13);
@@ -647,10 +653,7 @@ void FFmpegReader::seekAviSlot(int32_t n) {
   currentFrame = -1;
   walkStamps.clear();
   if (!videoStream || n < 0) throw Error(13);
-  const AVRational rate = frameNumberRate(videoStream);
-  const AVRational tb = videoStream->time_base;
-  const int64_t target = addSaturated(
-      startTimestamp(), av_rescale_q_rnd(n, AVRational{tb.den, tb.num}, rate, AV_ROUND_DOWN));
+  const int64_t target = frameTimestamp(n);
   // Reading in order decodes a damaged stretch from the last key before it: so does the seek. A
   // key whose chunk is gone, or whose picture cannot be decoded, sends it to the key before, as
   // the frames after such a key are decoded from the pictures before it.
@@ -767,12 +770,12 @@ namespace {
 // frame.
 int64_t framesIn(int64_t span, AVRational tb, AVRational rate) {
   if (span <= 0) return 0;
-  // span x tb / (1 / rate) = span x a / b frames, rounded half down: (2 span a + b - 1) / 2b.
-  const __int128 a = static_cast<__int128>(tb.num) * rate.num;
-  const __int128 b = static_cast<__int128>(tb.den) * rate.den;
-  const __int128 frames = (2 * static_cast<__int128>(span) * a + b - 1) / (2 * b);
-  return frames >= std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() - 1
-                                                       : static_cast<int64_t>(frames);
+  // span x tb / (1 / rate) = x frames, rounded half down: ceil(x - 1/2) = floor(ceil(2x) / 2).
+  const int64_t halves =
+      av_rescale_rnd(addSaturated(span, span), static_cast<int64_t>(tb.num) * rate.num,
+                     static_cast<int64_t>(tb.den) * rate.den, AV_ROUND_UP);
+  // A count beyond the 64 bits comes back negative.
+  return (halves < 0 ? std::numeric_limits<int64_t>::max() - 1 : halves) / 2;
 }
 
 }  // namespace
@@ -871,14 +874,8 @@ void FFmpegReader::buildIndex(bool onlyLoad) {
     // The first frame is decoded on the way and stays ready.
     if (!firstFrameSeen && (decoder.frameReady || (!decoder.packetDecoded && decoder.decodeStep())))
       firstFrameSeen = true;
-    if (packet->stream_index == videoStreamIndex) {
-      // An AVI file's frames are its index slots (AviSlots), not its packets.
-      const int64_t slot = isAvi ? slotOf(packet->dts) : kNoTimestamp;
-      const int32_t frame = slot >= 0 && slot <= std::numeric_limits<int32_t>::max()
-                                ? static_cast<int32_t>(slot)
-                                : -1;
-      index->addPacket({packet->pts, packet->dts, packet->flags, packet->pos, frame});
-    }
+    if (packet->stream_index == videoStreamIndex)
+      index->addPacket({packet->pts, packet->dts, packet->flags, packet->pos});
     decoder.packetDecoded = true;
   }
   if (!index->finish()) {

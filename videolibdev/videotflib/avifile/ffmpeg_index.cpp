@@ -105,11 +105,9 @@ void FFmpegMemIndex::updatePositions(int64_t pos) {
 }
 
 void FFmpegMemIndex::addPacket(const IndexPacket& packet) {
-  const bool first = packetCount == 0;
-  const int32_t n = packet.frame >= 0 ? packet.frame : packetCount;
-  packetCount += 1;
+  const int32_t n = packetCount++;
   updatePositions(packet.pos);
-  if (!(packet.flags & kPacketFlagKey) && !first) return;
+  if (!(packet.flags & kPacketFlagKey) && n != 0) return;
   if (packet.pos != -1) keyByPosition.emplace(packet.pos, n);
   keys.push_back(
       {n, packet.pts, packet.dts, packet.flags, packet.pos, readPositions.front(), keyCount});

@@ -1,11 +1,10 @@
 // The key-frame index of the FFmpeg video source: the index modes and the index file's path,
 // the index in memory, and the index file beside the video.
 //
-// The index records every key packet of the video stream (its frame number: its packet number,
-// or the slot the container gives it, its time stamps, byte position and a read position to seek
-// to), so that the source can find any frame by number and count the frames exactly. It is built by
-// reading every packet once and is kept in memory or in an index file, reused while the video's
-// last-write time is unchanged.
+// The index records every key packet of the video stream (its packet number, which is its frame
+// number, its time stamps, byte position and a read position to seek to), so that the source can
+// find any frame by number and count the frames exactly. It is built by reading every packet once
+// and is kept in memory or in an index file, reused while the video's last-write time is unchanged.
 //
 // Index file (little-endian, no padding): a 34-byte header {"MEQAFFIDX\0", int64 last-write time
 // of the video as FILETIME ticks, int32 key count, int32 position count, int32 checksum, int32
@@ -70,14 +69,11 @@ struct IndexPacket {
   int64_t dts = kNoIndexTimestamp;
   int32_t flags = 0;
   int64_t pos = -1;  // byte position; -1 unknown
-  // The packet's frame number where the container numbers frames otherwise than by counting
-  // packets (an AVI file's index slots); -1: the number of packets before it.
-  int32_t frame = -1;
 };
 
 // One key packet (44 bytes in the file, fields in this order).
 struct KeyRecord {
-  int32_t frame = 0;  // its frame number (IndexPacket::frame)
+  int32_t frame = 0;  // video packets before this one
   int64_t pts = kNoIndexTimestamp;
   int64_t dts = kNoIndexTimestamp;
   int32_t flags = 0;

@@ -197,6 +197,8 @@ class FFmpegReader {
   int64_t readySlot() const;
   // The slot of a time stamp of the video stream; unknown as readySlot.
   int64_t slotOf(int64_t timestamp) const;
+  // The time stamp at which frame n begins (requires the stream).
+  int64_t frameTimestamp(int32_t n) const;
   // The picture of the next frame (valid until the next decoding step), the slot rule applied in
   // AVI files; null at the end. Decoding failures leave as Error 12 or 14.
   const AVFrame* nextPicture();
