@@ -9,6 +9,10 @@ class Painter {
   virtual ~Painter() = default;
   // Shows one frame (a view into the frame ring, valid until this call returns). Called on the
   // playback thread only; an empty frame is skipped.
+  //
+  // A playing file calls it while holding the lock that its pauses and resumes wait for, so a
+  // painter must not pause, resume or stop its own file, and must not wait for the GUI thread
+  // (which may be pausing the file at that moment): it may only post to it.
   virtual void paint(RawFrame frame) = 0;
   // Playback thread, before the frame's due time: the frame the next paint() will be handed, so
   // that its work can be done ahead; an empty frame forgets what was prepared. Painters that

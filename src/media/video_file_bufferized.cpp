@@ -63,13 +63,22 @@ void VideoFileBufferized::reopen() {
 
 template <class Change>
 void VideoFileBufferized::betweenPaints(Change change) {
-  changesWaiting += 1;
-  {
-    std::lock_guard<std::mutex> lock(paintMutex);
-    change();
-    changesWaiting -= 1;
-  }
-  changeDone.notify_all();
+  // However the change ends (a state listener may throw), the count is taken back under the
+  // mutex, so that the playback thread's wait cannot miss it, and the playback thread is woken
+  // once the mutex is free.
+  struct Woken {
+    std::condition_variable& done;
+    ~Woken() { done.notify_all(); }
+  } woken{changeDone};
+  struct Counted {
+    std::atomic<int>& waiting;
+    explicit Counted(std::atomic<int>& waiting) : waiting(waiting) { waiting += 1; }
+    ~Counted() { waiting -= 1; }
+  };
+  std::unique_lock<std::mutex> lock(paintMutex, std::defer_lock);
+  const Counted counted(changesWaiting);
+  lock.lock();
+  change();
 }
 
 void VideoFileBufferized::togglePause() {
@@ -193,6 +202,7 @@ void VideoFileBufferized::playSteps() {
   painter->prepare(RawFrame());  // nothing prepared in an earlier playback counts
   int32_t k0 = playback.startShown;
   int64_t t0 = playback.startTime;
+  bool pictureShown = false;  // a frame was handed to the painter in this playback
   for (;;) {
     if (getState() == Closed) return;
     waitUntil(frameOrEnd);
@@ -206,6 +216,7 @@ void VideoFileBufferized::playSteps() {
         painter->paint(buffer->pop());
         shown += 1;
         painted = true;
+        pictureShown = true;
       }
     }
     // The next frame, when it is decoded already, is prepared while its due time comes.
@@ -213,9 +224,18 @@ void VideoFileBufferized::playSteps() {
     waitExpressionUntil(stopWaiting, monotonicTimePoint(t0 + (shown - k0) * d));
     if (end->get()) changeState({Playing, Paused}, Closed);
     if (getState() == Paused) {
+      // A file paused before its first frame was painted shows that frame all the same, left
+      // in the ring (the position stays before it): the run after the pause starts with it.
+      if (!pictureShown) {
+        const RawFrame first = buffer->oldest();
+        if (!first.empty()) {
+          painter->paint(first);
+          pictureShown = true;
+        }
+      }
       while (getState() == Paused) {
         waitUntil(resumeOrSeek);
-        if (seekRequested->get()) seekWhilePaused();
+        if (seekRequested->get() && seekWhilePaused()) pictureShown = true;
       }
       // A new run starts when playback resumes.
       t0 = monotonicNs();
@@ -226,9 +246,10 @@ void VideoFileBufferized::playSteps() {
   }
 }
 
-void VideoFileBufferized::seekWhilePaused() {
+bool VideoFileBufferized::seekWhilePaused() {
   std::lock_guard<std::mutex> lock(seekMutex);
-  if (!seekRequested->get()) return;
+  if (!seekRequested->get()) return false;
+  bool painted = false;
   const int64_t d = frameDuration;
   if (d > 0) {
     // The most frames whose position, as getPositionMs reads it, is not after the target: the
@@ -253,7 +274,11 @@ void VideoFileBufferized::seekWhilePaused() {
       last = buffer->pop();
       shown += 1;
     }
-    if (!last.empty()) painter->paint(std::move(last));
+    if (!last.empty()) {
+      painter->paint(std::move(last));
+      painted = true;
+    }
   }
   seekRequested->set(false);
+  return painted;
 }

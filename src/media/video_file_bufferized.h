@@ -69,6 +69,8 @@ class VideoFileBufferized : public VideoFile {
   // Frames shown since the file was made.
   int32_t getShown() const { return shown; }
   const Playback& getPlayback() const { return playback; }
+  // Pauses and resumes waiting for a paint under way to end.
+  int32_t getChangesWaiting() const { return changesWaiting; }
 
  protected:
   // painter and buffer are members of the concrete file (made after this base).
@@ -89,7 +91,8 @@ class VideoFileBufferized : public VideoFile {
   void readerSteps(std::stop_token stop);
   void playLoop();
   void playSteps();
-  void seekWhilePaused();
+  // True when it painted a frame.
+  bool seekWhilePaused();
 
   std::jthread readerThread;
   std::jthread playbackThread;

@@ -148,6 +148,7 @@ class RecordingPainter : public Painter {
     prepared_ = frame.empty() ? nullptr : frame.planeData(0);
     preparedNumber_ = numberOf_(frame);
     if (frame.empty()) {
+      if (beforeForget) beforeForget();
       std::lock_guard<std::mutex> lock(mutex_);
       forgotten_ += 1;
       changed_.notify_all();
@@ -205,6 +206,9 @@ class RecordingPainter : public Painter {
 
   // Run on the playback thread at the start of each paint (set before playback starts).
   std::function<void(int number)> beforePaint;
+  // Run on the playback thread when it tells the painter to forget what it prepared, which it
+  // does first of all (set before playback starts).
+  std::function<void()> beforeForget;
   std::atomic<bool> throwOnPaint{false};
   std::atomic<int> preparedHits{0};   // frames painted as prepared
   std::atomic<int> stalePictures{0};  // frames that a prepared picture of another frame would show

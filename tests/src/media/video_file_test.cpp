@@ -237,7 +237,9 @@ TEST(VideoFileTiming, PauseHoldsThePictureAndResumingStartsANewRun) {
 // A pause that comes while a frame falls due: the painter holds the playback thread in the paint
 // of a due frame while another thread pauses the file. Once setPaused has returned, no further
 // frame is painted: the paint under way ends before the pause, and the frames due after it wait
-// for the resume. Each round holds another frame.
+// for the resume. Each round holds another frame. The hold ends once the pause waits for the
+// paint (or has returned, when it does not wait), so that a pausing thread slow to start cannot
+// let the file play to its end first.
 TEST(VideoFileTiming, NoFrameIsPaintedOnceAPauseHasReturned) {
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
@@ -264,8 +266,10 @@ TEST(VideoFileTiming, NoFrameIsPaintedOnceAPauseHasReturned) {
       file.setPaused(true);
       returned.set_value({file.getShown(), file.painterMember.numbers().size()});
     });
-    // The pause waits for the paint under way; a pause that did not wait has returned by now.
-    pause.wait_for(200ms);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (file.getChangesWaiting() == 0 && std::chrono::steady_clock::now() < end &&
+           pause.wait_for(1ms) != std::future_status::ready) {
+    }
     gate.open();
     const AtReturn at = pause.get();
     pauser.join();
@@ -282,6 +286,66 @@ TEST(VideoFileTiming, NoFrameIsPaintedOnceAPauseHasReturned) {
     ASSERT_TRUE(waitFor(file.idle()));
     EXPECT_EQ(file.painterMember.numbers().size(), 40u);
   }
+}
+
+// A pause before the playback thread painted anything: the file shows its first frame all the
+// same, at position 0, and the run after the pause starts with that frame.
+TEST(VideoFileTiming, AFilePausedBeforeItsFirstPaintShowsItsFirstFrame) {
+  FakeVideoFile file(frames(6, ms(10)), true, 1);
+  Gate gate;
+  std::atomic<bool> first{true};
+  file.painterMember.beforeForget = [&] {
+    if (first.exchange(false)) gate.pass();
+  };
+  ASSERT_TRUE(waitFor(file.opened()));
+  ASSERT_TRUE(file.play(NativeWindow{}));
+  file.setPaused(true);
+  gate.open();
+  ASSERT_TRUE(file.painterMember.waitFor(1));
+  // The playback thread is in its pause once it serves a seek request.
+  const int forgotten = file.painterMember.forgotten();
+  file.requestSeek(0);
+  ASSERT_TRUE(file.painterMember.waitForForgotten(forgotten + 1));
+  EXPECT_EQ(file.painterMember.numbers(), std::vector<int>{0});
+  EXPECT_EQ(file.getShown(), 0);
+  EXPECT_EQ(file.getPositionMs(), 0);
+
+  file.setPaused(false);
+  ASSERT_TRUE(waitFor(file.idle()));
+  EXPECT_EQ(file.painterMember.numbers(), (std::vector<int>{0, 0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(file.getPositionMs(), 60);
+}
+
+// The state's listeners run inside a pause: one that throws leaves the file as it would any
+// other pause, playing, pausing and stopping as before.
+TEST(VideoFileTiming, AStateListenerThatThrowsDuringAPauseLeavesTheFileWorking) {
+  FakeVideoFile file(frames(400, ms(10)), true, 1);
+  std::atomic<int> throwsLeft{1};
+  const ExpressionPtr<void> listener = connections::makeListener(
+      connections::makeFunctor(std::function<void(State)>([&](State s) {
+                                 if (s == VideoFile::Paused && throwsLeft.fetch_sub(1) > 0)
+                                   throw std::runtime_error("listener broke");
+                               }),
+                               file.stateExpression()));
+  ASSERT_TRUE(waitFor(file.opened()));
+  ASSERT_TRUE(file.play(NativeWindow{}));
+  ASSERT_TRUE(file.painterMember.waitFor(2));
+  EXPECT_THROW(file.setPaused(true), std::runtime_error);
+  EXPECT_EQ(file.getState(), VideoFile::Paused);
+  EXPECT_EQ(file.getChangesWaiting(), 0);
+  const int forgotten = file.painterMember.forgotten();
+  file.requestSeek(0);
+  ASSERT_TRUE(file.painterMember.waitForForgotten(forgotten + 1)) << "the playback thread hangs";
+
+  const size_t painted = file.painterMember.numbers().size();
+  file.setPaused(false);
+  ASSERT_TRUE(file.painterMember.waitFor(painted + 3));
+  file.setPaused(true);
+  EXPECT_TRUE(file.isPaused());
+  const size_t pausedAt = file.painterMember.numbers().size();
+  file.stop();
+  EXPECT_EQ(file.getState(), VideoFile::Closed);
+  EXPECT_EQ(file.painterMember.numbers().size(), pausedAt);
 }
 
 // --- seeking

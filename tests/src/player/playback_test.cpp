@@ -107,6 +107,17 @@ class PlaybackTest : public PlayerTest {
       if (auto file = weak.lock(); file && !file->idle()->get()) files.push_back(file);
     return files;
   }
+  // Runs the event loop until every video has drawn a picture and none is waiting to be drawn
+  // (a paused video shows its picture at its position, also when it was paused before its first
+  // frame was painted).
+  static bool picturesDrawn(const std::vector<std::shared_ptr<VideoFile>>& files) {
+    return loopUntil([&] {
+      return std::all_of(files.begin(), files.end(), [](const auto& file) {
+        const auto c = static_cast<FFmpegVideoFile&>(*file).getWindowPainter().getCounts();
+        return c.painted > 0 && c.presented + c.dropped == c.painted;
+      });
+    });
+  }
   static bool all(const std::vector<std::shared_ptr<VideoFile>>& files, VideoFile::State state) {
     return std::all_of(files.begin(), files.end(),
                        [state](const auto& f) { return f->getState() == state; });
@@ -135,7 +146,7 @@ TEST_F(PlaybackTest, OnePictureFillsTheWindowLessItsMarginsWithTheProgressStripA
     const ResumeAtEnd resume{files};
     EXPECT_TRUE(all(files, VideoFile::Paused));
     EXPECT_TRUE(loopUntil([&] { return window->getCursorCount() == 0; }));
-    loopUntil([] { return false; }, 150ms);  // the newest frame is presented
+    EXPECT_TRUE(picturesDrawn(files));
 
     // margin 5, strip 4: aw = 1152, ah = 918; fit = min(918 / 48, 1152 / 64) = 18
     const wxRect picture(64, 4 + 78, 1152, 864);
@@ -181,7 +192,7 @@ TEST_F(PlaybackTest, TwoPicturesShareOneHeightWithEqualGaps) {
     pressKey(window, WXK_SPACE);
     const ResumeAtEnd resume{files};
     EXPECT_TRUE(all(files, VideoFile::Paused));
-    loopUntil([] { return false; }, 150ms);
+    EXPECT_TRUE(picturesDrawn(files));
 
     // aw = 1088, ah = 921.6; u = 2, fit = min(921, 544) = 544: 725 x 544 and 363 x 544, the
     // three gaps of 64 each. The pair's sides are drawn at random.
@@ -315,9 +326,11 @@ TEST_F(PlaybackTest, WhenEveryFileIsPausedTheyAllGoToTheFurthestPosition) {
       files[0]->setPaused(true);
       // The other one plays on; a busy machine may take a while to decode its next frame.
       EXPECT_TRUE(waitFor([&] { return files[1]->getPositionMs() > files[0]->getPositionMs(); }));
+      // Read before the second pause: from that pause on, the first file may be moving.
+      const int64_t behind = files[0]->getPositionMs();
       files[1]->setPaused(true);
       const int64_t furthest = files[1]->getPositionMs();
-      EXPECT_GT(furthest, files[0]->getPositionMs());
+      EXPECT_GT(furthest, behind);
       EXPECT_TRUE(waitFor([&] { return files[0]->getPositionMs() == furthest; }))
           << files[0]->getPositionMs() << " vs " << furthest;
       EXPECT_EQ(files[1]->getPositionMs(), furthest);

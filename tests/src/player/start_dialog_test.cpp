@@ -17,6 +17,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "avifile/registry_store.h"
 #include "common/dialog_place.h"
@@ -480,20 +483,31 @@ TEST_F(StartDialogTest, TheCheckOpensEachFileAsThePlayerWill) {
 // Reading a file can throw (memory for a picture larger than the machine can hold): that file
 // does not open, the check says so and ends, and nothing leaves its thread.
 TEST_F(StartDialogTest, AFileWhoseReadingThrowsDoesNotOpen) {
-  PlayStartWndOffline dialog(loaded, player.get(), false);
-  const auto opens = [](const std::wstring& path) -> bool {
-    if (path.find(L"f1") != std::wstring::npos) throw std::bad_alloc();
-    if (path.find(L"f3") != std::wstring::npos) throw std::runtime_error("decoder broke");
-    return true;
+  const struct {
+    const char* what;
+    std::function<void()> fail;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }},
+      {"a decoder error", [] { throw std::runtime_error("decoder broke"); }},
+      {"something that is no exception", [] { throw 42; }},
   };
-  std::thread check(PlayStartWnd::checkFiles, &dialog, dialog.events.helper(), loaded.task.files,
-                    opens);
-  check.join();
-  EXPECT_TRUE(runEventsUntil([&] { return dialog.checkDone->get() && !prompts.seen.empty(); }));
-  ASSERT_EQ(prompts.seen.size(), 1u);
-  EXPECT_EQ(prompts.seen[0].text, "Error checking task: can't open file:\nid1");
-  EXPECT_TRUE(dialog.checkFailed->get());
-  EXPECT_EQ(dialog.checkProgressGauge->GetValue(), 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts.seen.clear();
+    PlayStartWndOffline dialog(loaded, player.get(), false);
+    const auto opens = [&](const std::wstring& path) -> bool {
+      if (path.find(L"f1") != std::wstring::npos) c.fail();
+      return true;
+    };
+    std::thread check(PlayStartWnd::checkFiles, &dialog, dialog.events.helper(), loaded.task.files,
+                      opens);
+    check.join();
+    EXPECT_TRUE(runEventsUntil([&] { return dialog.checkDone->get() && !prompts.seen.empty(); }));
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.seen[0].text, "Error checking task: can't open file:\nid1");
+    EXPECT_TRUE(dialog.checkFailed->get());
+    EXPECT_EQ(dialog.checkProgressGauge->GetValue(), 20);
+  }
 }
 
 TEST_F(StartDialogTest, AFileCheckOfNoFilesIsDoneAtOnce) {
