@@ -88,40 +88,58 @@ std::wstring unfinishedPassText(const PassHeader& header) {
   return text;
 }
 
+namespace {
+
+// Asks about the task's newest unfinished pass of this computer, if it has one. False when the
+// operator cancels; otherwise the header of the pass to continue, or an empty header for a new
+// pass (the old pass's state file stays, to be offered again next time).
+bool chooseUnfinishedPass(const std::wstring& taskPath, PassHeader& header) {
+  header = readPassHeaders(taskPath);
+  if (!header.isValid()) return true;
+  const int answer = askAboutUnfinishedPass(header);
+  if (answer != wxID_YES && answer != wxID_NO) return false;
+  if (answer == wxID_NO) header = PassHeader();
+  return true;
+}
+
+// Continues the unfinished pass of the header on the player it ran on.
+bool continuePass(const std::wstring& taskPath, const PassHeader& header, RunPlayers& players) {
+  DefaultPlayer* player = header.network ? players.online.get() : players.offline.get();
+  std::shared_ptr<VIXOplay> play =
+      player ? resumePass(taskPath, header.stateNumber, player, false) : nullptr;
+  if (!play) {
+    showLoadingProblem(
+        "Error while loading task. File corrupted or incompatible with this VIXO version.");
+    return false;
+  }
+  ResultStore store;
+  store.play = play;
+  store.hasState = true;
+  store.stateNumber = header.stateNumber;
+  store.debug = false;
+  player->runPass(store);
+  return true;
+}
+
+}  // namespace
+
 bool runTest(const Task& task, const std::wstring& taskPath, bool debug,
              const PlayerMaker& makePlayers) {
-  LoadedTask loaded(task, taskPath);
+  // A new pass deletes this computer's state files, so a run (not a debug run, whose files are
+  // its own) first asks, as play mode does, whether an unfinished pass goes on instead.
+  PassHeader header;
+  if (!debug && !taskPath.empty() && !chooseUnfinishedPass(taskPath, header)) return false;
   RunPlayers players = makePlayers();
+  if (header.isValid()) return continuePass(taskPath, header, players);
+  LoadedTask loaded(task, taskPath);
   return startNewPass(loaded, players, debug);
 }
 
 bool playTaskFile(const std::wstring& taskPath, const PlayerMaker& makePlayers) {
-  PassHeader header = readPassHeaders(taskPath);
-  if (header.isValid()) {
-    const int answer = askAboutUnfinishedPass(header);
-    if (answer != wxID_YES && answer != wxID_NO) return false;
-    // From the beginning: the old pass's state file stays, to be offered again next time.
-    if (answer == wxID_NO) header = PassHeader();
-  }
-
+  PassHeader header;
+  if (!chooseUnfinishedPass(taskPath, header)) return false;
   RunPlayers players = makePlayers();
-  if (header.isValid()) {
-    DefaultPlayer* player = header.network ? players.online.get() : players.offline.get();
-    std::shared_ptr<VIXOplay> play =
-        player ? resumePass(taskPath, header.stateNumber, player, false) : nullptr;
-    if (!play) {
-      showLoadingProblem(
-          "Error while loading task. File corrupted or incompatible with this VIXO version.");
-      return false;
-    }
-    ResultStore store;
-    store.play = play;
-    store.hasState = true;
-    store.stateNumber = header.stateNumber;
-    store.debug = false;
-    player->runPass(store);
-    return true;
-  }
+  if (header.isValid()) return continuePass(taskPath, header, players);
 
   LoadedTask loaded;
   if (!loadTaskFile(loaded.task, taskPath)) {

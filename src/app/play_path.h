@@ -1,6 +1,7 @@
 // Starting a pass: the editor's test runs (runTest) and play mode (playTaskFile). Both build the
 // two players, show the start-test dialog that fits the task, make the method's play and the
-// pass's store, and run the pass; play mode first offers to continue an unfinished pass.
+// pass's store, and run the pass; play mode and the editor's run (not its debug run) first offer
+// to continue an unfinished pass.
 //
 // GUI thread only. Both functions return only after the pass (or a start that did not happen);
 // everything they built goes in reverse order: the store, the start-test dialog, the offline
@@ -38,7 +39,8 @@ using PlayerMaker = std::function<RunPlayers()>;
 RunPlayers makeRunPlayers();
 
 // Runs a pass of a copy of the task; `taskPath` is empty for a task never saved; a debug pass
-// saves no results and stops without asking. Never offers to continue. True when a pass ran.
+// saves no results and stops without asking. A run that is not a debug run first offers to
+// continue the task's unfinished pass of this computer, as play mode does. True when a pass ran.
 bool runTest(const Task& task, const std::wstring& taskPath, bool debug,
              const PlayerMaker& makePlayers = makeRunPlayers);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vixo_editor as an operator starts it: a task named on the command line opens in the editor (its
 # name and file in the title); a task file that does not load gives the "Loading problem" box and
-# the editor opens with a new, empty task. The boxes are answered by a test script
+# the editor opens with a new, empty task; a debug run; a run stopped and continued by the next
+# run. The boxes are answered by a test script
 # (VIXO_TEST_SCRIPT), which logs what was asked. Needs a display.
 #
 # vixo_editor_test.sh <vixo_editor> <scripts/lib folder>
@@ -77,5 +78,37 @@ files="$(find "$WORK/demo" -type f \( -name "result@*" -o -name "state@*" \))"
 [ -z "$files" ] || fail "a debug run from the editor: the files of a real pass ($files)"
 [ -n "$(find "$WORK/demo" -type f -name "state-debug@*")" ] ||
   fail "a debug run from the editor: the debug pass's state"
+
+# Ctrl+F5 runs the task. A run stopped at its second vote, saving progress, leaves the state of
+# its second question; the next run asks about it as play mode does, and "Continue this pass"
+# goes on from there to the end of the pass.
+START='dialog PlayStartWndOffline => text 0 Ann; click Start test'
+BEFORE='dialog DlgBeforeVideo => key space'
+computer="$(uname -n)"
+rm -rf "$WORK"/demo/demo.vixo.*
+states() { (cd "$WORK/demo" && find demo.vixo.* -type f 2>/dev/null | sed -E 's/@[0-9a-f-]{36}@/@<id>@/; s/-[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{6}\./-<time>./' | sort); }
+edit stop "$WORK/demo/demo.vixo" ctrl+F5 "Exit saving progress" "$START" "$BEFORE" \
+  'dialog DlgVotingDSIS #2 => close' 'dialog DlgVotingDSIS => key 2; click OK' \
+  'prompt Test not finished => Exit saving progress'
+expect_equal "a run stopped: the state of its second question" \
+  "demo.vixo.states/state@$computer@2@" "$(states)"
+
+edit resume "$WORK/demo/demo.vixo" ctrl+F5 "Task finished" \
+  'prompt Task opening => Continue this pass' "$BEFORE" \
+  'dialog DlgVotingDSIS => key 5; click OK' 'prompt Task finished => OK'
+question="$(echo "$LOG" | head -n 1)"
+[[ "$question" =~ ^prompt$'\t'Task\ opening$'\t'This\ task\ has\ unfinished\ pass\\nObserver:\ Ann\\nStarted\ at:\ .*\\nCurrent\ progress:\ 25%\\n\\nDo\ you\ want\ to\ continue\ this\ task\?$'\t'Continue\ this\ pass$ ]] ||
+  fail "a run continued: the question ($question)"
+expect_equal "a run continued: no start dialog, the three questions left" \
+  "Task opening$(printf '\nDlgBeforeVideo\nDlgBeforeVideo\nDlgVotingDSIS%.0s' 1 2 3)
+Task finished" "$(echo "$LOG" | cut -f2)"
+expect_equal "a run continued: its marks, the first from before the stop" "2 5 5 5" \
+  "$(python3 -c 'import json,sys,glob
+p=json.load(open(glob.glob(sys.argv[1]+".protocols/*")[0]))["protocol"]
+print(*[e["data"]["answers"][0] for e in p if e["type"]=="answer"])' "$WORK/demo/demo.vixo")"
+expect_equal "a run continued: one pass, finished" \
+  "demo.vixo.archives/$computer-Ann-<time>.vixores
+demo.vixo.protocols/$computer-Ann-<time>.json
+demo.vixo.states/result@<id>@" "$(states)"
 
 finish "editor program"

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "app/play_path.h"
 #include "avifile/avi_system.h"
@@ -116,7 +117,18 @@ class PlayPathTest : public PlayerTest {
   std::vector<std::string> dialogs;
 };
 
+// Play mode and the editor's run ask alike.
 TEST_F(PlayPathTest, EachAnswerToTheUnfinishedPassQuestion) {
+  Task edited;
+  ASSERT_TRUE(loadTaskFile(edited, taskPath));
+  const struct {
+    const char* name;
+    std::function<bool(const PlayerMaker&)> run;
+  } entries[] = {
+      {"play mode", [&](const PlayerMaker& made) { return playTaskFile(taskPath, made); }},
+      {"the editor's run",
+       [&](const PlayerMaker& made) { return runTest(edited, taskPath, false, made); }},
+  };
   const struct {
     const char* name;
     bool network;
@@ -143,39 +155,42 @@ TEST_F(PlayPathTest, EachAnswerToTheUnfinishedPassQuestion) {
        {}},
       {"from the beginning", false, true, wxID_NO, {"Task opening"}, 1, {"offline start"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    prompts.seen.clear();
-    dialogs.clear();
-    playersMade = 0;
-    PassHeader header = offlineHeader();
-    header.network = c.network;
-    writeBrokenState(header);
-    prompts.answer = [&](const vixo::Prompt& prompt) {
-      return prompt.caption == "Task opening" ? c.answer : wxID_OK;
-    };
-    vixo::setModalAnswerer([&](wxDialog& dialog) {
-      dialogs.push_back(dynamic_cast<PlayStartWndOffline*>(&dialog) ? "offline start" : "other");
-      dialog.EndModal(wxID_CANCEL);
-    });
+  for (const auto& entry : entries) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(entry.name) + ": " + c.name);
+      prompts.seen.clear();
+      dialogs.clear();
+      playersMade = 0;
+      PassHeader header = offlineHeader();
+      header.network = c.network;
+      writeBrokenState(header);
+      prompts.answer = [&](const vixo::Prompt& prompt) {
+        return prompt.caption == "Task opening" ? c.answer : wxID_OK;
+      };
+      vixo::setModalAnswerer([&](wxDialog& dialog) {
+        dialogs.push_back(dynamic_cast<PlayStartWndOffline*>(&dialog) ? "offline start" : "other");
+        dialog.EndModal(wxID_CANCEL);
+      });
 
-    EXPECT_FALSE(playTaskFile(taskPath, players(c.withOnline)));
-    EXPECT_EQ(prompts.captions(), c.captions);
-    EXPECT_EQ(playersMade, c.playersMade);
-    EXPECT_EQ(dialogs, c.dialogs);
-    ASSERT_FALSE(prompts.seen.empty());
-    EXPECT_EQ(prompts.seen[0].text, unfinishedPassText(header));
-    EXPECT_EQ(prompts.seen[0].style, wxYES_NO | wxCANCEL | wxICON_INFORMATION);
-    EXPECT_EQ(prompts.seen[0].yes, "Continue this pass");
-    EXPECT_EQ(prompts.seen[0].no, "Start from beginning");
-    EXPECT_EQ(prompts.seen[0].cancel, "Cancel");
-    EXPECT_EQ(prompts.seen[0].parent, nullptr);
-    if (prompts.seen.size() > 1) {
-      EXPECT_EQ(prompts.seen[1].text,
-                "Error while loading task. File corrupted or incompatible with this VIXO version.");
+      EXPECT_FALSE(entry.run(players(c.withOnline)));
+      EXPECT_EQ(prompts.captions(), c.captions);
+      EXPECT_EQ(playersMade, c.playersMade);
+      EXPECT_EQ(dialogs, c.dialogs);
+      ASSERT_FALSE(prompts.seen.empty());
+      EXPECT_EQ(prompts.seen[0].text, unfinishedPassText(header));
+      EXPECT_EQ(prompts.seen[0].style, wxYES_NO | wxCANCEL | wxICON_INFORMATION);
+      EXPECT_EQ(prompts.seen[0].yes, "Continue this pass");
+      EXPECT_EQ(prompts.seen[0].no, "Start from beginning");
+      EXPECT_EQ(prompts.seen[0].cancel, "Cancel");
+      EXPECT_EQ(prompts.seen[0].parent, nullptr);
+      if (prompts.seen.size() > 1) {
+        EXPECT_EQ(
+            prompts.seen[1].text,
+            "Error while loading task. File corrupted or incompatible with this VIXO version.");
+      }
+      // Whatever was answered, the unfinished pass stays to be offered again.
+      EXPECT_EQ(listStateFiles(taskPath, false), std::vector<int>{3});
     }
-    // Whatever was answered, the unfinished pass stays to be offered again.
-    EXPECT_EQ(listStateFiles(taskPath, false), std::vector<int>{3});
   }
 }
 
@@ -189,9 +204,10 @@ TEST_F(PlayPathTest, ATaskThatDoesNotLoadSaysSo) {
   EXPECT_EQ(prompts.seen[0].style, wxOK | wxICON_ERROR);
 }
 
-// The editor's runs: never a question about unfinished passes; the debug flag reaches the
-// dialog, and a cancelled dialog leaves no pass files.
-TEST_F(PlayPathTest, TestRunsNeverAskAboutUnfinishedPasses) {
+// The editor's debug run (whose state files are its own) and the run of a task never saved
+// do not ask about unfinished passes; the debug flag reaches the dialog, and a cancelled dialog
+// leaves no pass files.
+TEST_F(PlayPathTest, DebugRunsAndUnsavedTasksDoNotAsk) {
   writeBrokenState(offlineHeader());
   Task task;
   ASSERT_TRUE(loadTaskFile(task, taskPath));
