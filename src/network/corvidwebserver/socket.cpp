@@ -31,10 +31,11 @@ ClientKey clientKeyOf(const sockaddr_storage& peer) {
         reinterpret_cast<const uint8_t*>(&reinterpret_cast<const sockaddr_in&>(peer).sin_addr);
     bytes = 4;
   } else if (peer.ss_family == AF_INET6) {
-    const in6_addr& in6 = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
-    const bool mapped = IN6_IS_ADDR_V4MAPPED(&in6);
-    address = in6.s6_addr + (mapped ? 12 : 0);
-    bytes = mapped ? 4 : 8;
+    const auto& in6 = reinterpret_cast<const sockaddr_in6&>(peer);
+    const bool mapped = IN6_IS_ADDR_V4MAPPED(&in6.sin6_addr);
+    address = in6.sin6_addr.s6_addr + (mapped ? 12 : 0);
+    bytes = mapped ? 4 : 16;
+    if (IN6_IS_ADDR_LINKLOCAL(&in6.sin6_addr)) key.scope = in6.sin6_scope_id;
   }
   if (!address) return key;
   key.family = static_cast<uint8_t>(bytes == 4 ? AF_INET : AF_INET6);

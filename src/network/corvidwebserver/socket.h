@@ -22,13 +22,14 @@
 #include <string>
 #include <string_view>
 
-// The client machine a peer address stands for, as the cap on one client's connections counts
-// it: an IPv4 address (also one mapped into IPv6) whole, an IPv6 address by its /64 prefix. A
-// host takes any address of its /64 (and of the link-local /64) at will, so a whole IPv6 address
-// would let one machine open connections without end.
+// The client a peer address stands for, as the cap on one client's connections counts it: the
+// whole address, an IPv4 address mapped into IPv6 as that IPv4 address, and a link-local IPv6
+// address together with its scope (the same address on two links is two machines). Observers on
+// one IPv6 network share its prefix, so a prefix would count a whole lab as one client.
 struct ClientKey {
-  uint8_t family = 0;             // AF_INET, AF_INET6, or 0 for any other family
-  std::array<uint8_t, 8> bits{};  // the IPv4 address in the first four bytes, or the /64 prefix
+  uint8_t family = 0;              // AF_INET, AF_INET6, or 0 for any other family
+  std::array<uint8_t, 16> bits{};  // the IPv4 address in the first four bytes, or the IPv6 one
+  uint32_t scope = 0;              // the interface of a link-local IPv6 address, else 0
   auto operator<=>(const ClientKey&) const = default;
 };
 ClientKey clientKeyOf(const sockaddr_storage& peer);

@@ -11,8 +11,8 @@
 // announced longer than its limit "413 Payload Too Large", a request that does not arrive in time
 // "408 Request Timeout" (a connection that sent nothing is closed without a reply), and a
 // connection beyond the cap on live connections, or beyond the smaller cap on the live
-// connections of its client (its IPv4 address, or the /64 prefix of its IPv6 address), is
-// closed at once: one machine that opens connections without end cannot keep the others out.
+// connections of its client (its address: see ClientKey), is closed at once: one machine that
+// opens connections without end cannot keep the others out.
 // A request that the client cuts short by closing is handled with what arrived. A handler that
 // throws costs its own request a "500 Internal Server Error".
 //
@@ -84,7 +84,7 @@ class webserver {
     // A response that makes no progress for this long is given up.
     std::chrono::milliseconds sendTimeout{30'000};
     size_t maxConnections = 1024;  // live connections; one thread each
-    // Live connections of one client: one IPv4 address, or one IPv6 /64 prefix.
+    // Live connections of one client: one IPv4 or IPv6 address.
     size_t maxConnectionsPerAddress = 64;
   };
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -491,21 +492,23 @@ TEST(WebserverLimitsTest, OneAddressCannotTakeEveryPlace) {
               StartsWith("HTTP/1.1 200 OK\n"));
 }
 
-// The client an address is counted as: IPv4 whole, IPv4-mapped IPv6 as the IPv4 address, IPv6
-// by its /64, so that one host cannot take a new address of its network for every few
-// connections.
-TEST(WebserverLimitsTest, ClientKeysCountIpv6ByItsSlash64) {
-  auto keyOf = [](const char* text) {
+// The client an address is counted as: its whole address, an IPv4-mapped IPv6 address as the
+// IPv4 address, and a link-local address with its link, so that observers who share one network
+// are each a client of their own. "%n" after an address gives its scope.
+TEST(WebserverLimitsTest, ClientKeysCountEachAddressWhole) {
+  auto keyOf = [](const std::string& written) {
     sockaddr_storage peer{};
-    if (std::strchr(text, ':')) {
+    const std::string text = written.substr(0, written.find('%'));
+    if (text.find(':') != std::string::npos) {
       auto& in6 = reinterpret_cast<sockaddr_in6&>(peer);
       in6.sin6_family = AF_INET6;
-      EXPECT_EQ(inet_pton(AF_INET6, text, &in6.sin6_addr), 1) << text;
+      EXPECT_EQ(inet_pton(AF_INET6, text.c_str(), &in6.sin6_addr), 1) << text;
       in6.sin6_port = htons(4711);
+      if (text != written) in6.sin6_scope_id = std::stoul(written.substr(text.size() + 1));
     } else {
       auto& in = reinterpret_cast<sockaddr_in&>(peer);
       in.sin_family = AF_INET;
-      EXPECT_EQ(inet_pton(AF_INET, text, &in.sin_addr), 1) << text;
+      EXPECT_EQ(inet_pton(AF_INET, text.c_str(), &in.sin_addr), 1) << text;
       in.sin_port = htons(80);
     }
     return clientKeyOf(peer);
@@ -518,10 +521,15 @@ TEST(WebserverLimitsTest, ClientKeysCountIpv6ByItsSlash64) {
       {"192.0.2.7", "192.0.2.8", false},
       {"192.0.2.7", "::ffff:192.0.2.7", true},
       {"::ffff:192.0.2.7", "::ffff:192.0.2.8", false},
-      {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", true},
+      {"2001:db8:1:2::1", "2001:db8:1:2:0:0:0:1", true},
+      // Observers of one network.
+      {"2001:db8:1:2::1", "2001:db8:1:2::2", false},
+      {"2001:db8:1:2::1", "2001:db8:1:2:8000::1", false},
       {"2001:db8:1:2::1", "2001:db8:1:3::1", false},
-      {"2001:db8:1:2::1", "2001:db9:1:2::1", false},
-      {"fe80::1", "fe80::2:3:4:5", true},
+      {"fe80::1%2", "fe80::1%2", true},
+      {"fe80::1%2", "fe80::2%2", false},
+      // One address on two links: two machines.
+      {"fe80::1%2", "fe80::1%3", false},
       {"fe80::1", "::1", false},
       // The same first bytes in both families are not the same client.
       {"32.1.13.184", "2001:db8::", false},
@@ -576,15 +584,21 @@ std::string inOwnNetwork(const std::vector<std::string>& addresses,
   return problem;
 }
 
-// Connections from four addresses of one /64 count as one client's: the fourth is closed once
-// three are held, while another /64 and IPv4 are still served.
-TEST(WebserverLimitsTest, AddressesOfOneIpv6NetworkAreOneClient) {
-  const std::vector<std::string> addresses = {"2001:db8:0:1::a", "2001:db8:0:1::b",
-                                              "2001:db8:0:1:8000::c", "2001:db8:0:1::d",
-                                              "2001:db8:0:2::a"};
+// A lab on one IPv6 network: more observers than one client's share, each on an address of one
+// /64 and each holding a connection, are all served; one address still gets no more than its
+// share, and its places are free again once its connections ended.
+TEST(WebserverLimitsTest, ObserversOfOneIpv6NetworkAreServedEachWithinItsShare) {
+  constexpr int kObservers = 12;
+  constexpr size_t kShare = 3;
+  std::vector<std::string> addresses;
+  for (int i = 0; i < kObservers; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "2001:db8:0:1:%x::%x", i * 0x1111, i + 1);
+    addresses.push_back(text);
+  }
   const std::string problem = inOwnNetwork(addresses, [&] {
     webserver::Limits limits;
-    limits.maxConnectionsPerAddress = 3;
+    limits.maxConnectionsPerAddress = kShare;
     Gate gate;
     RecordingServer server(limits, [&](webserver::http_request* r) {
       if (r->path == "/hold") gate.wait();
@@ -592,30 +606,33 @@ TEST(WebserverLimitsTest, AddressesOfOneIpv6NetworkAreOneClient) {
     });
     const OpenAtEnd openAtEnd(gate);
     std::vector<std::unique_ptr<RawClient>> held;
-    for (int i = 0; i < 3; ++i) {
-      held.push_back(std::make_unique<RawClient>(server.port(), AF_INET6, 0, addresses[i].c_str()));
-      ASSERT_TRUE(held.back()->connected()) << addresses[i];
+    const auto hold = [&](const std::string& address) {
+      held.push_back(std::make_unique<RawClient>(server.port(), AF_INET6, 0, address.c_str()));
+      EXPECT_TRUE(held.back()->connected()) << address;
       held.back()->send("GET /hold HTTP/1.1\r\n\r\n");
-    }
-    ASSERT_TRUE(gate.waitForWaiting(3));
-    EXPECT_EQ(exchange(server.port(), "GET /more HTTP/1.1\r\n\r\n", addresses[3].c_str(), AF_INET6),
+    };
+    for (const std::string& address : addresses) hold(address);
+    ASSERT_TRUE(gate.waitForWaiting(kObservers)) << "every observer is served";
+    // The first observer fills its share; one more connection of its own is closed at once,
+    // while another observer of the network is still served.
+    for (size_t i = 1; i < kShare; ++i) hold(addresses[0]);
+    ASSERT_TRUE(gate.waitForWaiting(kObservers + kShare - 1));
+    EXPECT_EQ(exchange(server.port(), "GET /more HTTP/1.1\r\n\r\n", addresses[0].c_str(), AF_INET6),
               "");
     EXPECT_THAT(
-        exchange(server.port(), "GET /other HTTP/1.1\r\n\r\n", addresses[4].c_str(), AF_INET6),
+        exchange(server.port(), "GET /other HTTP/1.1\r\n\r\n", addresses[1].c_str(), AF_INET6),
         StartsWith("HTTP/1.1 200 OK\n"));
-    EXPECT_THAT(exchange(server.port(), "GET /four HTTP/1.1\r\n\r\n"),
-                StartsWith("HTTP/1.1 200 OK\n"));
     gate.open();
     for (auto& client : held) EXPECT_THAT(client->readAll(), HasSubstr("\n\nok\n"));
-    // Their places are free again once their connections ended.
     EXPECT_THAT(exchangeOnceTaken(server.port(), "GET /after HTTP/1.1\r\n\r\n",
-                                  addresses[3].c_str(), AF_INET6),
+                                  addresses[0].c_str(), AF_INET6),
                 StartsWith("HTTP/1.1 200 OK\n"));
     // The refused connection never reached the handler.
     std::multiset<std::string> paths;
     for (const auto& request : server.seen()) paths.insert(request.path);
-    EXPECT_EQ(paths,
-              (std::multiset<std::string>{"/after", "/four", "/hold", "/hold", "/hold", "/other"}));
+    EXPECT_EQ(paths.count("/hold"), kObservers + kShare - 1);
+    EXPECT_EQ(paths.count("/more"), 0u);
+    EXPECT_EQ(paths.size(), kObservers + kShare - 1 + 2);
   });
   if (!problem.empty()) GTEST_SKIP() << problem;
 }
