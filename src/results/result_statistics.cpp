@@ -398,7 +398,12 @@ void ResultStatistics::BradleyTerryCalculator::fit() {
   std::vector<size_t> setOf(size, none);
   std::vector<std::vector<size_t>> sets;
   for (size_t i = 0; i < size; ++i) {
-    if (!compared[i]) continue;  // never compared with another file: 0
+    if (!compared[i]) {
+      // Never compared with another file (a group not reached yet): no weight, an empty cell,
+      // where 0 would read as a file that lost every comparison.
+      w[i] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
     size_t& set = setOf[rootOf(i)];
     if (set == none) {
       set = sets.size();

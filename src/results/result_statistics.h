@@ -82,9 +82,11 @@ struct ResultStatistics {
     // A part stands below every part that beat one of its files: its strongest file at odds of
     // (x + 1) to 1 against the weakest file of that part, x being the summed weight of those
     // wins. So a file that won every comparison of its set comes first, a file that never won
-    // gets 0, and the weights do not depend on how long a fit might run.
+    // gets 0, and the weights do not depend on how long a fit might run. A file up to the
+    // highest index compared that was never compared with another file has no weight (NaN).
     void fit();
-    // The weight of the file; 0.0 beyond the files compared.
+    // The weight of the file; NaN for a file never compared with another, 0.0 beyond the
+    // highest index compared.
     double value(int file) const override;
     const Header& header() const override;
     bool valid() const override { return maxIndex >= 0; }

@@ -589,9 +589,9 @@ TEST_F(ResultsDialogTest, CsvIsTheTableAsShownQuotedAndInUtf8) {
       ",[conf. int.],95% lower,,,,,,\n"
       ",[conf. int.],95% upper,,,,,,\n"
       ",[conf. int.],std dev,,,,,,\n"
-      // The file that won its only comparison has it all, the one that lost it and those never
-      // compared have nothing.
-      ",[Bradley-Terry],weight,,1.000000,0.000000,0.000000,0.000000,0.000000\n"
+      // The file that won its only comparison has it all and the one that lost it nothing;
+      // those never compared have no weight (empty), but beyond the files compared (0).
+      ",[Bradley-Terry],weight,,1.000000,,,0.000000,0.000000\n"
       "Wed Jan 02 02:03:55 1980,\"Lee, \"\"Ann\"\"\",1,,0.250000,1.000000,0.750000,0.500000,"
       "0.000000\n"
       ",[Pair results],\"a,b\",,,,,1.000000,\n"

@@ -192,9 +192,9 @@ BradleyTerry fitted(const std::vector<Comparison>& comparisons) {
   return bt;
 }
 
-// Every weight a number from 0 to 1; the weights of the files given sum to 1.
+// The weights of the files given: numbers from 0 to 1 that sum to 1.
 void expectWeightsOfASet(const BradleyTerry& bt, const std::vector<int>& set) {
-  for (double v : bt.w) EXPECT_TRUE(v >= 0 && v <= 1) << v;
+  for (int i : set) EXPECT_TRUE(bt.value(i) >= 0 && bt.value(i) <= 1) << i << ": " << bt.value(i);
   double sum = 0;
   for (int i : set) sum += bt.value(i);
   EXPECT_NEAR(sum, 1.0, 1e-12);
@@ -370,8 +370,9 @@ TEST(BradleyTerry, EachSetOfFilesComparedWithEachOtherSumsToOne) {
   EXPECT_NEAR(bt.value(4), 1.0 / 3, 1e-12);
   EXPECT_NEAR(bt.value(5), 2.0 / 3, 1e-12);
   EXPECT_EQ(bt.value(7), 0.5);
-  EXPECT_EQ(bt.value(3), 0.0);
-  EXPECT_EQ(bt.value(6), 0.0);
+  // Never compared: no weight, an empty cell.
+  EXPECT_TRUE(std::isnan(bt.value(3)));
+  EXPECT_TRUE(std::isnan(bt.value(6)));
   // A group's weights are those it has alone: the other groups change nothing of them.
   const BradleyTerry alone = fitted(first);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(bt.value(i), alone.value(i), 1e-12) << i;
@@ -569,12 +570,18 @@ TEST(BradleyTerry, FilesOutsideTheComparisons) {
 
   bt.addComparison(0, 2, 1.0);
   bt.addComparison(2, 0, 1.0);
+  bt.addComparison(3, 3, 1.0);
   bt.fit();
   EXPECT_TRUE(bt.valid());
   EXPECT_EQ(bt.value(0), 0.5);
-  EXPECT_EQ(bt.value(1), 0.0);  // within the files compared, never compared itself
+  // Within the files compared: file 1 never compared (a group not reached yet), file 3 only
+  // with itself, which says nothing of its strength. Neither has a weight; 0 would say that it
+  // lost every comparison.
+  EXPECT_TRUE(std::isnan(bt.value(1)));
   EXPECT_EQ(bt.value(2), 0.5);
-  EXPECT_EQ(bt.value(3), 0.0);
+  EXPECT_TRUE(std::isnan(bt.value(3)));
+  // Beyond them.
+  EXPECT_EQ(bt.value(4), 0.0);
   EXPECT_EQ(bt.value(-1), 0.0);
   EXPECT_EQ(bt.header(), (BradleyTerry::Header{L"[Bradley-Terry]", L"weight"}));
 }
