@@ -17,16 +17,10 @@ function(vixo_add_test)
   add_executable(${T_NAME} ${T_SRCS})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE VIXO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  # The test's environment comes from the command that runs it: as a test property, a second
-  # variable would be read as a property name and shift the properties after it.
-  set(properties)
-  if(T_ENV)
-    set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${T_ENV})
-  endif()
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} vixo_gui_test_main GTest::gtest GTest::gmock)
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ${properties} RESOURCE_LOCK display LABELS window)
+                         PROPERTIES RESOURCE_LOCK display LABELS window)
     add_test(NAME ${T_NAME}.ListsItsTestsWithoutADisplay
              COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
                      $<TARGET_FILE:${T_NAME}> --gtest_list_tests)
@@ -35,6 +29,17 @@ function(vixo_add_test)
                          FAIL_REGULAR_EXPRESSION "could not start")
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST)
+  endif()
+  # The environment is set on the discovered tests by a file that CTest reads after the list of
+  # them: passed through gtest_discover_tests, a list of several variables would be split into
+  # one value each.
+  if(T_ENV)
+    set(environment "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake")
+    file(WRITE "${environment}"
+         "if(${T_NAME}_TESTS)\n"
+         "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT [==[${T_ENV}]==])\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment}")
   endif()
 endfunction()
