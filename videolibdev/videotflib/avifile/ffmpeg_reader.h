@@ -204,6 +204,9 @@ class FFmpegReader {
   const AVFrame* nextPicture();
   // seekToFrame in an AVI file: from the last key chunk at or before slot n still in the file.
   void seekAviSlot(int32_t n);
+  // Decodes the current packet, the key chunk at keyPos, with nothing after it: whether its
+  // picture cannot be decoded or comes out concealed. False when no picture of it comes out.
+  bool keyPictureConcealed(int64_t keyPos);
   // countViaIndex in an AVI file: the slots up to the last key chunk and those read from it on.
   bool countAviSlots();
   // The demuxer's time stamps of a video packet of an AVI file, replaced by those of its chunk in
