@@ -336,7 +336,7 @@ void FFmpegReader::open(const FFmpegSourceParams& p, int32_t requestedHint) {
   videoStreamIndex = streamInfo.streamIndex;
   videoStream = formatContext->streams[videoStreamIndex];
 
-  indexStep();
+  const bool indexed = indexStep();
   // Damaged packets at the start are passed over as reading passes over them.
   ensureFramePastDamage();
   if (!formatLocked) {
@@ -352,7 +352,7 @@ void FFmpegReader::open(const FFmpegSourceParams& p, int32_t requestedHint) {
     if (!ensureFramePastDamage()) throw Error(12);
     takeFrame();
   }
-  if (!(params.frameAccurate && indexUsable() && countViaIndex())) estimateFrameCount();
+  if (!(params.frameAccurate && indexed && countViaIndex())) estimateFrameCount();
   if (params.frameAccurate) {
     seekToFrame(0);
   } else {
@@ -915,14 +915,18 @@ bool FFmpegReader::verifyFrameCount() {
 
 bool FFmpegReader::indexUsable() const { return index && index->usable(); }
 
-void FFmpegReader::indexStep() {
+bool FFmpegReader::indexStep() {
   const IndexModeInfo& mode = indexModeInfo(params.indexSettings.mode);
   // The container's own index does not list every frame.
   const int64_t frames = videoStream->nb_frames;
   const bool needIndex = frames <= 0 || avformat_index_get_entries_count(videoStream) < frames;
-  if (!params.frameAccurate && !mode.usesFile) return;
-  if (mode.policy == IndexBuildPolicy::None) return;
-  if (mode.policy == IndexBuildPolicy::Forced || needIndex) buildIndex(!params.frameAccurate);
+  if (!params.frameAccurate && !mode.usesFile) return false;
+  if (mode.policy == IndexBuildPolicy::None) return false;
+  if (mode.policy != IndexBuildPolicy::Forced && !needIndex) return false;
+  // AVI seeks and counts go by the demuxer's index of the chunks: nothing would read a key-frame
+  // index, and building one reads the whole file.
+  if (!isAvi) buildIndex(!params.frameAccurate);
+  return true;
 }
 
 void FFmpegReader::buildIndex(bool onlyLoad) {
@@ -1022,8 +1026,8 @@ FFmpegReader::KeySeek FFmpegReader::seekFromKey(int32_t n, const KeyRecord& k, b
 }
 
 bool FFmpegReader::countViaIndex() {
-  if (!indexUsable()) return false;
   if (isAvi) return countAviSlots();
+  if (!indexUsable()) return false;
   const KeyRecord k = index->lastKeyRecord();
   if (!seekViaIndex(k.frame)) return false;
   int64_t count = k.frame;
