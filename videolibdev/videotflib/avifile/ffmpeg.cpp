@@ -336,7 +336,7 @@ void FFmpegReader::open(const FFmpegSourceParams& p, int32_t requestedHint) {
   videoStreamIndex = streamInfo.streamIndex;
   videoStream = formatContext->streams[videoStreamIndex];
 
-  indexStep();
+  const bool indexed = indexStep();
   // Damaged packets at the start are passed over as reading passes over them.
   ensureFramePastDamage();
   if (!formatLocked) {
@@ -352,7 +352,7 @@ void FFmpegReader::open(const FFmpegSourceParams& p, int32_t requestedHint) {
     if (!ensureFramePastDamage()) throw Error(12);
     takeFrame();
   }
-  if (!(params.frameAccurate && indexUsable() && countViaIndex())) estimateFrameCount();
+  if (!(params.frameAccurate && indexed && countViaIndex())) estimateFrameCount();
   if (params.frameAccurate) {
     seekToFrame(0);
   } else {
@@ -399,6 +399,11 @@ void FFmpegReader::openDecoder() {
     throw Error(9);
   codecContext->pkt_timebase = st->time_base;
   if (isAvi) codecContext->get_buffer2 = &blackPictureBuffer;
+  // Concealment fills the damaged parts of a picture from what the decoder kept of the pictures
+  // before it (the last picture, motion vectors and DC values left in its tables), which a seek
+  // does not rebuild: without it they stay black however the picture was reached. The decoder
+  // options may still ask for it.
+  if (isAvi) codecContext->error_concealment = 0;
   if (avcodec_open2(codecContext, decoderCodec, &dict) < 0) throw Error(9);
   streamInfo.streamIndex = best;
 }
@@ -647,6 +652,13 @@ bool atChunk(int64_t packetPos, int64_t entryPos) {
   return packetPos >= entryPos && packetPos - entryPos <= 8;
 }
 
+// The picture is not what the stream holds: the decoder filled in parts that it could not decode
+// (when the decoder options ask for concealment) or lacked pictures that it refers to. A key
+// picture made so draws on the pictures decoded before it, which a seek does not have.
+bool concealed(const AVFrame* picture) {
+  return (picture->flags & AV_FRAME_FLAG_CORRUPT) || picture->decode_error_flags != 0;
+}
+
 }  // namespace
 
 void FFmpegReader::seekAviSlot(int32_t n) {
@@ -655,26 +667,67 @@ void FFmpegReader::seekAviSlot(int32_t n) {
   if (!videoStream || n < 0) throw Error(13);
   const int64_t target = frameTimestamp(n);
   // Reading in order decodes a damaged stretch from the last key before it: so does the seek. A
-  // key whose chunk is gone, or whose picture cannot be decoded, sends it to the key before, as
-  // the frames after such a key are decoded from the pictures before it.
+  // key whose chunk is gone, or whose picture cannot be decoded or comes out concealed, sends it
+  // to the key before, as the frames after such a key are decoded from the pictures before it.
   int e = av_index_search_timestamp(videoStream, target, AVSEEK_FLAG_BACKWARD);
-  for (; e >= 0; e = previousKeyEntry(videoStream, e)) {
+  bool decodeKeyAlone = false;  // the next landing only looks at the key's own picture
+  bool keyClean = false;        // the key's picture came out whole when decoded alone
+  while (e >= 0) {
     const AVIndexEntry* key = avformat_index_get_entry(videoStream, e);
+    const int before = previousKeyEntry(videoStream, e);
+    const auto stepBack = [&] {
+      e = before;
+      decodeKeyAlone = keyClean = false;
+    };
     if (!key || !seekTimestamp(key->timestamp, AVSEEK_FLAG_BACKWARD)) throw Error(13);
-    if (!readPacketOfStream(videoStreamIndex) || !atChunk(packet->pos, key->pos)) continue;
+    if (!readPacketOfStream(videoStreamIndex) || !atChunk(packet->pos, key->pos)) {
+      stepBack();
+      continue;
+    }
+    const int64_t keyPos = packet->pos;
+    if (decodeKeyAlone) {
+      decodeKeyAlone = false;
+      if (keyPictureConcealed(keyPos))
+        stepBack();
+      else
+        keyClean = true;
+      continue;
+    }
     bool ready = false;
     try {
       ready = ensureFrame();
     } catch (const Error& error) {
       if (error.code != 12) throw;
       // Nothing comes before the first key: its damage is passed over as in reading.
-      if (previousKeyEntry(videoStream, e) >= 0) continue;
+      if (before >= 0) {
+        stepBack();
+        continue;
+      }
       ready = ensureFramePastDamage();
     }
-    if (!ready) continue;
+    if (!ready) {
+      stepBack();
+      continue;
+    }
+    if (before >= 0 && !keyClean) {
+      // The key's picture comes out first, unless damage holds it back behind pictures decoded
+      // after it: then its packet is decoded alone to see it.
+      const int64_t from = decoder.frame->pkt_pos;
+      if (from >= 0 && from != keyPos) {
+        decodeKeyAlone = true;
+        continue;
+      }
+      if (concealed(decoder.frame)) {
+        stepBack();
+        continue;
+      }
+    }
     // The pictures of an open group that come before its key need the group before.
     const int64_t first = readySlot();
-    if (first != kNoTimestamp && first > n && previousKeyEntry(videoStream, e) >= 0) continue;
+    if (first != kNoTimestamp && first > n && before >= 0) {
+      stepBack();
+      continue;
+    }
     // Frame n is the picture of slot n, else the last one before it (as reading in order shows
     // it): held, the next read gives it.
     for (;;) {
@@ -693,6 +746,24 @@ void FFmpegReader::seekAviSlot(int32_t n) {
     }
   }
   throw Error(13);
+}
+
+bool FFmpegReader::keyPictureConcealed(int64_t keyPos) {
+  try {
+    decoder.decodeStep();
+    // Nothing after the key goes in: the decoder is drained behind it.
+    for (;;) {
+      if (decoder.frameReady) {
+        if (decoder.frame->pkt_pos == keyPos) return concealed(decoder.frame);
+        takeFrame();
+      }
+      decoder.startDraining();
+      if (!ensureFrame()) return false;
+    }
+  } catch (const Error& error) {
+    if (error.code != 12) throw;
+    return true;
+  }
 }
 
 bool FFmpegReader::countAviSlots() {
@@ -844,14 +915,18 @@ bool FFmpegReader::verifyFrameCount() {
 
 bool FFmpegReader::indexUsable() const { return index && index->usable(); }
 
-void FFmpegReader::indexStep() {
+bool FFmpegReader::indexStep() {
   const IndexModeInfo& mode = indexModeInfo(params.indexSettings.mode);
   // The container's own index does not list every frame.
   const int64_t frames = videoStream->nb_frames;
   const bool needIndex = frames <= 0 || avformat_index_get_entries_count(videoStream) < frames;
-  if (!params.frameAccurate && !mode.usesFile) return;
-  if (mode.policy == IndexBuildPolicy::None) return;
-  if (mode.policy == IndexBuildPolicy::Forced || needIndex) buildIndex(!params.frameAccurate);
+  if (!params.frameAccurate && !mode.usesFile) return false;
+  if (mode.policy == IndexBuildPolicy::None) return false;
+  if (mode.policy != IndexBuildPolicy::Forced && !needIndex) return false;
+  // AVI seeks and counts go by the demuxer's index of the chunks: nothing would read a key-frame
+  // index, and building one reads the whole file.
+  if (!isAvi) buildIndex(!params.frameAccurate);
+  return true;
 }
 
 void FFmpegReader::buildIndex(bool onlyLoad) {
@@ -951,8 +1026,8 @@ FFmpegReader::KeySeek FFmpegReader::seekFromKey(int32_t n, const KeyRecord& k, b
 }
 
 bool FFmpegReader::countViaIndex() {
-  if (!indexUsable()) return false;
   if (isAvi) return countAviSlots();
+  if (!indexUsable()) return false;
   const KeyRecord k = index->lastKeyRecord();
   if (!seekViaIndex(k.frame)) return false;
   int64_t count = k.frame;

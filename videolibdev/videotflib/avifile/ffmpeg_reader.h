@@ -139,13 +139,14 @@ class FFmpegReader {
   bool verifyFrameCount();
   double fps() const;
 
-  // The index step of the open: loads or builds the index the mode asks for.
+  // Loads or builds the index of the file (onlyLoad: loads a valid index file, builds none).
   void buildIndex(bool onlyLoad);
   // Positions on frame n through the index, trying byte and time-stamp seeks to the key frame
   // and to the one before; false when all fail.
   bool seekViaIndex(int32_t n);
   bool seekViaKey(int32_t n, bool byteSeek, bool fromPreviousKey);
-  // Counts the frames from the last key frame to the end; false when it cannot seek there.
+  // Counts the frames from the last key frame to the end (an AVI file's from its last key chunk,
+  // without the index); false when it cannot seek there.
   bool countViaIndex();
   // An index with key records and their positions; an empty one is never read.
   bool indexUsable() const;
@@ -204,6 +205,9 @@ class FFmpegReader {
   const AVFrame* nextPicture();
   // seekToFrame in an AVI file: from the last key chunk at or before slot n still in the file.
   void seekAviSlot(int32_t n);
+  // Decodes the current packet, the key chunk at keyPos, with nothing after it: whether its
+  // picture cannot be decoded or comes out concealed. False when no picture of it comes out.
+  bool keyPictureConcealed(int64_t keyPos);
   // countViaIndex in an AVI file: the slots up to the last key chunk and those read from it on.
   bool countAviSlots();
   // The demuxer's time stamps of a video packet of an AVI file, replaced by those of its chunk in
@@ -218,7 +222,9 @@ class FFmpegReader {
   // by reading the file once without decoding.
   int64_t countPackets();
   void post(int32_t kind, const std::wstring& text, const std::wstring& details, int32_t code);
-  void indexStep();
+  // The index step of the open: builds or loads the index the mode asks for. True when the mode
+  // asks for one (an AVI file gets none: its seeks and counts go by its chunks).
+  bool indexStep();
   enum class KeySeek { Landed, Failed, TooLate };
   // Seeks to key k (or the key before it), passes over the packets up to k and decodes from k
   // to frame n. TooLate: frame n comes before the first picture that k gives.

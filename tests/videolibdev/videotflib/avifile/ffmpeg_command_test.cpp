@@ -165,14 +165,28 @@ TEST(FFmpegCommandVideos, AnEditListHidesFramesFromTheCount) {
   }
 }
 
+// The bytes of a packed 24-bit picture, row after row.
+std::string pictureBytes(const RawImage& image) {
+  const size_t rowBytes = static_cast<size_t>(image.getInfo().width) * 3;
+  std::string bytes;
+  for (int y = 0; y < image.getInfo().height; ++y) {
+    bytes.append(reinterpret_cast<const char*>(image.planeData(0)) +
+                     static_cast<ptrdiff_t>(y) * image.planeStride(0),
+                 rowBytes);
+  }
+  return bytes;
+}
+
 // The numbers that reading in order shows, damaged packets passed over as the media files pass
-// them over.
-std::vector<int> readInOrder(tfFFmpegSource& source, RawImage& image) {
+// them over; the pictures too when asked for.
+std::vector<int> readInOrder(tfFFmpegSource& source, RawImage& image,
+                             std::vector<std::string>* pictures = nullptr) {
   std::vector<int> shown;
   for (int damaged = 0; damaged < 16 && shown.size() < 1000;) {
     try {
       if (source.readNextFrame(image) != 0) break;
       shown.push_back(vixo_test::shownNumber(image));
+      if (pictures) pictures->push_back(pictureBytes(image));
       damaged = 0;
     } catch (const tfFFmpegSource::Error& e) {
       EXPECT_EQ(e.code, 12);
@@ -240,26 +254,39 @@ TEST(FFmpegCommandVideos, AviSlotsWithoutAPictureKeepTheFramesInStep) {
 
 // Small frames, so that the garbage covers several of them: every seek, in any order, gives the
 // picture that reading in order gives, the damaged stretch too, and the count is the number of
-// frames read, with and without a key-frame index. The H.264 file has B-frames and one key frame
-// before the damage; the MPEG-4 one has open groups with B-frames.
+// frames read, with and without a key-frame index. The first H.264 file has B-frames and one key
+// frame before the damage; the MPEG-4 one has open groups with B-frames. In the H.264 files with
+// a key frame every 25 frames or sooner, the damage cuts into a key picture, into a picture after
+// a key whose missing parts the decoder would guess from what earlier pictures left in its
+// tables, and into a key picture that comes out behind pictures decoded after it. With FFmpeg's
+// error concealment asked for, a concealed key picture is not sought from; the concealed parts of
+// other pictures may then differ, the numbers that they show do not.
 TEST(FFmpegCommandVideos, SeeksIntoADamagedStretchOfAnAviGiveWhatReadingInOrderShows) {
   vixo_test::TempFolder folder;
   const struct {
     const char* name;
     const char* args;
     int damageAt;  // per cent of the file
+    const char* rate = "25";
+    bool concealing = false;  // the decoder options ask for error concealment
   } rows[] = {
       {"mpeg4.avi", "-c:v mpeg4 -q:v 2", 50},
       {"mpeg4_b_frames.avi", "-c:v mpeg4 -bf 2", 60},
       {"mjpeg.avi", "-c:v mjpeg", 50},
       {"mjpeg_late.avi", "-c:v mjpeg", 60},
       {"h264_b_frames.avi", "-c:v libx264 -preset veryfast -bf 3", 50},
+      {"h264_damaged_key.avi", "-c:v libx264 -preset veryfast -bf 3 -g 25", 46},
+      {"h264_damaged_after_key.avi", "-c:v libx264 -bf 3 -g 25", 56},
+      {"h264_24_damaged_after_key.avi", "-c:v libx264 -preset veryfast -bf 3 -g 25", 58, "24"},
+      {"h264_concealed_key.avi", "-c:v libx264 -preset veryfast -bf 3 -g 25", 46, "25", true},
+      {"h264_concealed_key_behind.avi", "-c:v libx264 -preset veryfast -bf 3 -g 25", 54, "25",
+       true},
   };
   constexpr int kFrames = 100;
   std::mt19937 random(51);
   for (const auto& row : rows) {
     const std::string path = folder / row.name;
-    ASSERT_EQ(vixo_test::writeVideoWithCommand(path, 160, 120, kFrames, "25", row.args), "");
+    ASSERT_EQ(vixo_test::writeVideoWithCommand(path, 160, 120, kFrames, row.rate, row.args), "");
     {
       std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
       f.seekp(static_cast<std::streamoff>(std::filesystem::file_size(path) * row.damageAt / 100));
@@ -267,11 +294,15 @@ TEST(FFmpegCommandVideos, SeeksIntoADamagedStretchOfAnAviGiveWhatReadingInOrderS
     }
     for (const int32_t mode : {int32_t{IndexModeNo}, int32_t{IndexModeForcedMem}}) {
       SCOPED_TRACE(std::string(row.name) + (mode == IndexModeNo ? "" : " with an index"));
-      int32_t rc = -1;
-      auto source = openSource(path, rc, {.indexMode = mode});
-      ASSERT_EQ(rc, 0);
+      auto source = std::make_unique<tfFFmpegSource>();
+      source->requestedHint = 1;  // BGR24
+      FFmpegSourceParams params = vixo_test::paramsFor(path);
+      params.indexSettings.mode = mode;
+      if (row.concealing) params.decoderOptions["ec"] = makeStringValue("guess_mvs+deblock");
+      ASSERT_EQ(source->open(params), 0);
       RawImage image = source->newFrame();
-      const std::vector<int> shown = readInOrder(*source, image);
+      std::vector<std::string> pictures;
+      const std::vector<int> shown = readInOrder(*source, image, &pictures);
       EXPECT_EQ(shown.size(), kFrames);
       EXPECT_EQ(source->getFrameCount(), static_cast<int32_t>(shown.size()));
       // The damage shows: pictures that are not the frame's own.
@@ -284,9 +315,12 @@ TEST(FFmpegCommandVideos, SeeksIntoADamagedStretchOfAnAviGiveWhatReadingInOrderS
       std::string disagreeing;
       for (const int n : order) {
         const int got = vixo_test::readShown(*source, image, n);
-        if (got != shown[n])
+        if (got != shown[n]) {
           disagreeing += " " + std::to_string(n) + ": " + std::to_string(got) + " for " +
                          std::to_string(shown[n]) + ";";
+        } else if (!row.concealing && pictureBytes(image) != pictures[n]) {
+          disagreeing += " " + std::to_string(n) + ": another picture;";
+        }
       }
       EXPECT_EQ(disagreeing, "");
     }

@@ -441,7 +441,7 @@ TEST(VideoIndex, StaleOrDamagedFilesAreRebuiltAsNew) {
 // An index that holds nothing is never read: seeking falls back to time stamps.
 TEST(VideoIndex, EmptyIndexesAreNotRead) {
   TestVideos videos;
-  const std::string path = videos.path("mpeg4.avi");
+  const std::string path = videos.path("ffv1.mkv");
   const std::string indexPath = path + ".meqaidx";
   // No file, no probing: the index is neither loaded nor built.
   std::filesystem::remove(indexPath);
@@ -449,7 +449,7 @@ TEST(VideoIndex, EmptyIndexesAreNotRead) {
   ASSERT_EQ(o->rc, 0);
   EXPECT_FALSE(o->source->reader->indexUsable());
   RawImage image = o->source->newFrame();
-  for (int n : {30, 3, 17}) EXPECT_EQ(readShown(*o->source, image, n), n);
+  for (int n : {25, 3, 17}) EXPECT_EQ(readShown(*o->source, image, n), n);
   // A valid file without key records.
   std::ofstream(indexPath, std::ios::binary)
       << indexFileBytes(getFileWriteTime(fromUtf8(path)), {}, {});
@@ -457,9 +457,38 @@ TEST(VideoIndex, EmptyIndexesAreNotRead) {
   ASSERT_EQ(o->rc, 0);
   EXPECT_EQ(indexNotes(o->listener).size(), 1u);  // loaded
   EXPECT_FALSE(o->source->reader->indexUsable());
-  EXPECT_EQ(o->source->getFrameCount(), 40);
+  EXPECT_EQ(o->source->getFrameCount(), 30);
   image = o->source->newFrame();
-  for (int n : {39, 0, 21}) EXPECT_EQ(readShown(*o->source, image, n), n);
+  for (int n : {29, 0, 21}) EXPECT_EQ(readShown(*o->source, image, n), n);
+}
+
+// AVI files are sought and counted by the chunks that their own index lists: whatever the mode,
+// no key-frame index is built (which would read the whole file), loaded or written, yet a mode
+// that asks for an index still counts the frames exactly, here with two empty chunks.
+TEST(VideoIndex, AviFilesGetNoIndex) {
+  vixo_test::TempFolder folder;
+  const std::string path = folder / "dropped.avi";
+  ASSERT_EQ(vixo_test::writeVideoWithCommand(
+                path, 64, 48, 40, "25",
+                "-vf select='not(between(n\\,10\\,11))' -fps_mode passthrough -c:v mpeg4"),
+            "");
+  for (const int32_t mode :
+       {IndexModeNeeded, IndexModeForced, IndexModeNeededMem, IndexModeForcedMem}) {
+    for (const bool accurate : {true, false}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + (accurate ? " acc" : ""));
+      auto o = openIndexed(path, mode, accurate);
+      ASSERT_EQ(o->rc, 0);
+      EXPECT_EQ(o->source->reader->index, nullptr);
+      EXPECT_EQ(indexNotes(o->listener), std::vector<std::wstring>{});
+      EXPECT_FALSE(std::filesystem::exists(path + ".meqaidx"));
+      if (accurate) {
+        EXPECT_EQ(o->source->getFrameCount(), 40);
+        EXPECT_TRUE(o->source->isFrameCountExact());
+      }
+      RawImage image = o->source->newFrame();
+      for (int n : {39, 11, 0}) EXPECT_EQ(readShown(*o->source, image, n), n == 11 ? 9 : n);
+    }
+  }
 }
 
 // Key packets without byte positions cannot be recognised after a seek: such an index is not
@@ -501,7 +530,9 @@ TEST(VideoIndex, SeeksLandOnEveryFrame) {
       const int frames = TestVideos::spec(name).frames;
       auto o = openIndexed(videos.path(name), mode);
       ASSERT_EQ(o->rc, 0);
-      ASSERT_TRUE(o->source->reader->indexUsable());
+      // AVI files are sought and counted by their own index of the chunks.
+      const bool avi = TestVideos::spec(name).container == "avi";
+      ASSERT_EQ(o->source->reader->indexUsable(), !avi);
       EXPECT_EQ(o->source->getFrameCount(), frames);
       EXPECT_TRUE(o->source->isFrameCountExact());
       RawImage image = o->source->newFrame();
