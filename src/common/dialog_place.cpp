@@ -37,16 +37,25 @@ wxPoint windowCentre(const wxWindow& window) {
   return {(2 * r.x + r.width - 1) / 2, (2 * r.y + r.height - 1) / 2};
 }
 
+wxRect workAreaAt(wxPoint point) {
+  const int index = wxDisplay::GetFromPoint(point);
+  return wxDisplay(static_cast<unsigned>(index == wxNOT_FOUND ? primaryDisplayIndex() : index))
+      .GetClientArea();
+}
+
 wxRect placedRect(wxSize size, int cx, int cy) {
-  const wxRect display = displayRectAt({cx, cy});
-  return {std::max(display.x, cx - size.x / 2), std::max(display.y, cy - size.y / 2), size.x,
-          size.y};
+  const wxRect area = workAreaAt({cx, cy});
+  size.DecTo(area.GetSize());
+  return {std::clamp(cx - size.x / 2, area.x, area.GetRight() + 1 - size.x),
+          std::clamp(cy - size.y / 2, area.y, area.GetBottom() + 1 - size.y), size.x, size.y};
 }
 
 void placeDialogAt(wxTopLevelWindow* window, int cx, int cy) {
   if (!window) return;
-  const wxSize size = window->GetSize();
-  window->Move(placedRect(size, cx, cy).GetPosition());
+  const wxRect rect = placedRect(window->GetSize(), cx, cy);
+  if (rect.GetSize() != window->GetSize()) window->SetSize(rect.GetSize());
+  window->Move(rect.GetPosition());
+  const wxSize size = rect.GetSize();
   if (size.x <= 0 || size.y <= 0) return;
   if (window->IsShown()) {
     window->WarpPointer(size.x / 2, size.y / 2);

@@ -1,5 +1,5 @@
-// Where dialogs appear: centred on a point, kept inside the top-left edges of the display that
-// holds the point, with the mouse pointer moved onto them. GUI thread only.
+// Where dialogs appear: centred on a point, kept inside the work area of the display that holds
+// the point, with the mouse pointer moved onto them. GUI thread only.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -23,12 +23,16 @@ wxRect displayRect(int index);
 // The centre of the window's rectangle, rounded down: ((2x + w - 1) / 2, (2y + h - 1) / 2).
 wxPoint windowCentre(const wxWindow& window);
 
-// Moves the window so that its centre is at (cx, cy), but not left of or above the display
-// that holds the point (its right and bottom edges are not limited), then puts the mouse
-// pointer on the window's centre when the window has an area.
+// Moves the window so that its centre is at (cx, cy), but keeps it inside the work area of the
+// display that holds the point (shrunk to the work area when larger, its left and top edges
+// kept), then puts the mouse pointer on the window's centre when the window has an area.
 void placeDialogAt(wxTopLevelWindow* window, int cx, int cy);
 // Where placeDialogAt puts a window of the size.
 wxRect placedRect(wxSize size, int cx, int cy);
+
+// The work area of the display that holds the point; the primary display's when the point lies
+// on none.
+wxRect workAreaAt(wxPoint point);
 
 // The work area (the display less the desktop's panels) of the display that holds most of the
 // window; the primary display's when the window lies on none.

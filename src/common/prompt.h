@@ -47,8 +47,16 @@ struct FilePrompt {
   long style = 0;
 };
 
-// The chosen paths, full; empty when the chooser was cancelled.
+// The chosen paths, full; empty when the chooser was cancelled. A save chooser's name that has
+// no extension gets the chosen filter's (".vixo" of "VIXO task files (*.vixo)|*.vixo"); when a
+// file of that name exists and the style asks, the person is asked whether to replace it, and
+// "Cancel" shows the chooser again.
 std::vector<wxString> showFilePrompt(const FilePrompt& prompt);
+
+// The extension (".vixo") of the filter's first pattern ("*.vixo"); empty when it has none.
+wxString filterExtension(const wxString& wildcard, int filter);
+// The path with the extension added when its file name has none.
+wxString withExtension(const wxString& path, const wxString& extension);
 
 // Runs the dialog's modal loop and returns its end code.
 int showModal(wxDialog& dialog);

@@ -8,12 +8,23 @@
 #include "common/dialog_place.h"
 #include "common/name_label.h"
 
+namespace {
+
+constexpr int kWidestAddress = 420;  // pixels
+
+}  // namespace
+
 DlgSendArchive::DlgSendArchive(wxWindow* parent, const std::wstring& email,
                                const std::wstring& archivePath)
     : DlgSendArchiveStub(parent, wxID_ANY, "Please, send results") {
-  vixo::setNameLabel(addressLink, email);
+  // However long the address and the path, the dialog fits a small screen: a long address is
+  // shortened (whole in its tooltip and its link) and the path's field shows its end, the
+  // archive's name, with the whole path in the tooltip.
+  vixo::setNameLabel(addressLink, email, kWidestAddress);
   addressLink->SetURL(L"mailto:" + email);
   archivePathText->SetValue(archivePath);
+  archivePathText->SetInsertionPointEnd();
+  archivePathText->SetToolTip(archivePath);
   // The results of the clipboard and the file manager are not reported: nothing to do about them.
   copyAddressButton->Bind(wxEVT_BUTTON,
                           [email](wxCommandEvent&) { (void)setClipboardText(email); });

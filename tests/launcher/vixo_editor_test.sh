@@ -2,7 +2,7 @@
 # vixo_editor as an operator starts it: a task named on the command line opens in the editor (its
 # name and file in the title); a task file that does not load gives the "Loading problem" box and
 # the editor opens with a new, empty task; a debug run; a run stopped and continued by the next
-# run. The boxes are answered by a test script
+# run; a task saved under a name typed without its extension. The boxes are answered by a test script
 # (VIXO_TEST_SCRIPT), which logs what was asked. Needs a display.
 #
 # vixo_editor_test.sh <vixo_editor> <scripts/lib folder>
@@ -110,5 +110,28 @@ expect_equal "a run continued: one pass, finished" \
   "demo.vixo.archives/$computer-Ann-<time>.vixores
 demo.vixo.protocols/$computer-Ann-<time>.json
 demo.vixo.states/result@<id>@" "$(states)"
+
+# "Save as..." under a name typed without its extension saves the task with it, where the task
+# choosers find it; the same name again asks before replacing that file, and "Cancel" asks for a
+# name anew.
+# A second "Save as...", cancelled, shows when the first has saved.
+edit saveas "$WORK/demo/demo.vixo" "ctrl+shift+s ctrl+shift+s" "cancel" \
+  "file Save VIXO task #1 => $WORK/demo/ncA" "file Save VIXO task #2 => cancel"
+[ -f "$WORK/demo/ncA.vixo" ] && [ ! -e "$WORK/demo/ncA" ] ||
+  fail "a name typed without its extension: the file ($(ls "$WORK/demo"))"
+cmp -s <(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["files"])' "$WORK/demo/ncA.vixo") \
+  <(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["files"])' "$WORK/demo/demo.vixo") ||
+  fail "a name typed without its extension: the task saved"
+echo "damaged on purpose" >>"$WORK/demo/ncA.vixo"
+edit replace "$WORK/demo/demo.vixo" ctrl+shift+s "cancel" "file Save VIXO task #1 => $WORK/demo/ncA" \
+  "prompt Confirm Save As => Cancel" "file Save VIXO task #2 => cancel"
+expect_equal "the name again: asked, then the chooser again" \
+  "file	Save VIXO task
+prompt	Confirm Save As
+file	Save VIXO task" "$(echo "$LOG" | cut -f1-2)"
+echo "$LOG" | grep -q "A file named “ncA.vixo” already exists. Do you want to replace it?" ||
+  fail "the name again: the question ($LOG)"
+tail -n 1 "$WORK/demo/ncA.vixo" | grep -q "damaged on purpose" ||
+  fail "the name again: the file replaced after \"Cancel\""
 
 finish "editor program"

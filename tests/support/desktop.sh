@@ -4,8 +4,8 @@
 # ("openbox") or with no window manager at all ("bare"), as the other window tests run.
 # Usage: desktop.sh openbox|bare [WIDTHxHEIGHT] <program> [arguments...]
 #
-# The program sees the desktop through DISPLAY, VIXO_WINDOW_MANAGER tells it which desktop it
-# runs on and VIXO_DESKTOP_SIZE the screen's size. The window manager counts as ready once it announces itself on the root window
+# The program sees the desktop through DISPLAY, and VIXO_WINDOW_MANAGER tells it which desktop
+# it runs on. The window manager counts as ready once it announces itself on the root window
 # (_NET_SUPPORTING_WM_CHECK naming a window that exists); the server and the window manager stop
 # when the program ends.
 set -uo pipefail
@@ -43,7 +43,6 @@ if [ -z "$number" ]; then
 fi
 export DISPLAY=":$number"
 export VIXO_WINDOW_MANAGER="$desktop"
-export VIXO_DESKTOP_SIZE="$size"
 
 if [ "$desktop" = openbox ]; then
   # The configuration Debian ships, whatever the user's own holds; no session manager.

@@ -2,6 +2,8 @@
 // dialog inside its own modal loop.
 #include "common/prompt.h"
 
+#include "common/name_label.h"
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -9,7 +11,10 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include <fstream>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -57,6 +62,133 @@ TEST(Prompt, FileAnswererPicksThePaths) {
 
   vixo::setFilePromptAnswerer([](const vixo::FilePrompt&) { return std::vector<wxString>{}; });
   EXPECT_TRUE(vixo::showFilePrompt(prompt).empty());
+}
+
+// A name chosen for saving without an extension gets the filter's, as the choosers of other
+// desktops add it; any other name stays as chosen.
+TEST(Prompt, ASaveChooserAddsTheFiltersExtensionToANameWithoutOne) {
+  Answerers restore;
+  const wxString task = "VIXO task files (*.vixo)|*.vixo";
+  const long save = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+  const struct {
+    const char* what;
+    wxString wildcard;
+    long style;
+    wxString chosen, expected;
+  } cases[] = {
+      {"a task", task, save, "/nowhere/ncA", "/nowhere/ncA.vixo"},
+      {"a table", "CSV files (*.csv)|*.csv", save, "/nowhere/results", "/nowhere/results.csv"},
+      {"with its extension", task, save, "/nowhere/ncA.vixo", "/nowhere/ncA.vixo"},
+      {"with another extension", task, save, "/nowhere/clip.v2", "/nowhere/clip.v2"},
+      {"a dot in the folder only", task, save, "/no.where/ncA", "/no.where/ncA.vixo"},
+      {"a name not in ASCII", task, save, wxString::FromUTF8("/nowhere/наблюдатель №2"),
+       wxString::FromUTF8("/nowhere/наблюдатель №2.vixo")},
+      {"no overwrite prompt asked", task, wxFD_SAVE, "/nowhere/ncA", "/nowhere/ncA.vixo"},
+      {"a bare pattern", "*.csv", save, "/nowhere/results", "/nowhere/results.csv"},
+      {"the first of a filter's patterns", "Pictures (*.png;*.jpg)|*.png;*.jpg", save,
+       "/nowhere/still", "/nowhere/still.png"},
+      {"a filter of every file", "All files (*)|*", save, "/nowhere/ncA", "/nowhere/ncA"},
+      {"an open chooser", task, wxFD_OPEN, "/nowhere/ncA", "/nowhere/ncA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vixo::setFilePromptAnswerer(
+        [&](const vixo::FilePrompt&) { return std::vector<wxString>{c.chosen}; });
+    vixo::FilePrompt prompt;
+    prompt.message = "Save VIXO task";
+    prompt.wildcard = c.wildcard;
+    prompt.style = c.style;
+    EXPECT_EQ(vixo::showFilePrompt(prompt), std::vector<wxString>{c.expected});
+  }
+}
+
+// The name with the extension added may be a file that exists, which the chooser did not ask
+// about: the person is asked, and "Cancel" opens the chooser again at that name.
+TEST(Prompt, AnExistingFileUnderTheAddedExtensionIsReplacedOnlyWhenAllowed) {
+  Answerers restore;
+  vixo_test::TempFolder folder;
+  std::ofstream(folder / "ncA.vixo") << "{}";
+  const wxString typed = wxString::FromUTF8(folder / "ncA");
+  const wxString existing = wxString::FromUTF8(folder / "ncA.vixo");
+  for (const int answer : {wxID_YES, wxID_NO}) {
+    SCOPED_TRACE(answer == wxID_YES ? "Replace" : "Cancel");
+    std::vector<vixo::FilePrompt> choosers;
+    vixo::setFilePromptAnswerer([&](const vixo::FilePrompt& p) {
+      choosers.push_back(p);
+      // The second time the person gives up.
+      return choosers.size() == 1 ? std::vector<wxString>{typed} : std::vector<wxString>{};
+    });
+    std::vector<vixo::Prompt> questions;
+    vixo::setPromptAnswerer([&](const vixo::Prompt& p) {
+      questions.push_back(p);
+      return answer;
+    });
+    vixo::FilePrompt prompt;
+    prompt.message = "Save VIXO task";
+    prompt.wildcard = "VIXO task files (*.vixo)|*.vixo";
+    prompt.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+    const std::vector<wxString> chosen = vixo::showFilePrompt(prompt);
+
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].caption, "Confirm Save As");
+    EXPECT_TRUE(questions[0].text.StartsWith(
+        wxString::FromUTF8("A file named “ncA.vixo” already exists. Do you want to replace it?")))
+        << questions[0].text;
+    EXPECT_EQ(questions[0].yesLabel, "Replace");
+    EXPECT_TRUE(questions[0].style & wxNO_DEFAULT);
+    if (answer == wxID_YES) {
+      EXPECT_EQ(chosen, std::vector<wxString>{existing});
+      EXPECT_EQ(choosers.size(), 1u);
+    } else {
+      EXPECT_TRUE(chosen.empty());
+      ASSERT_EQ(choosers.size(), 2u);
+      EXPECT_EQ(choosers[1].defaultDir, wxString::FromUTF8(folder.path()));
+      EXPECT_EQ(choosers[1].defaultFile, "ncA.vixo");
+    }
+  }
+
+  // Without the overwrite prompt, or for the name typed with its extension (which the chooser
+  // asked about), nothing more is asked.
+  std::vector<vixo::Prompt> questions;
+  vixo::setPromptAnswerer([&](const vixo::Prompt& p) {
+    questions.push_back(p);
+    return wxID_NO;
+  });
+  for (const wxString& chosen : {typed, existing}) {
+    vixo::setFilePromptAnswerer(
+        [&](const vixo::FilePrompt&) { return std::vector<wxString>{chosen}; });
+    vixo::FilePrompt prompt;
+    prompt.wildcard = "VIXO task files (*.vixo)|*.vixo";
+    prompt.style = chosen == typed ? long(wxFD_SAVE) : long(wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(vixo::showFilePrompt(prompt), std::vector<wxString>{existing});
+  }
+  EXPECT_TRUE(questions.empty());
+}
+
+// Lines wrapped to a width, each character 10 pixels wide: a long path breaks after a slash, a
+// long name within itself, and nothing is lost.
+TEST(WrapToWidth, BreaksLongLinesWhereTheyAllowAndKeepsEveryCharacter) {
+  const auto width = [](const wxString& line) { return 10 * static_cast<int>(line.size()); };
+  const struct {
+    const char* what;
+    wxString text, expected;
+  } cases[] = {
+      {"lines that fit", "Results at\nsaved", "Results at\nsaved"},
+      {"a path, after its slashes", "/home/lab/tasks/small.vixo", "/home/lab/\ntasks/\nsmall.vixo"},
+      {"a name longer than a line", "/t/vm-Observer xxxxxxxxxxxxxxxxxxxx",
+       "/t/vm-\nObserver \nxxxxxxxxxx\nxxxxxxxxxx"},
+      {"a break too early to use", "a/bcdefghijklmnop", "a/bcdefghi\njklmnop"},
+      {"empty lines kept", "\nshort\n\n", "\nshort\n\n"},
+      {"no text", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const wxString wrapped = vixo::wrapToWidth(c.text, 100, width);
+    EXPECT_EQ(wrapped, c.expected);
+    for (const wxString& line : wxSplit(wrapped, '\n', 0)) EXPECT_LE(width(line), 100) << line;
+  }
+  // Not even one character fits: one a line.
+  EXPECT_EQ(vixo::wrapToWidth("abc", 5, width), "a\nb\nc");
 }
 
 TEST(Prompt, ModalAnswererWorksTheRealDialogInsideItsLoop) {

@@ -7,6 +7,9 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dataview.h>
+#include <wx/filedlg.h>
+#include <wx/hyperlink.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -178,6 +181,50 @@ class DesktopTest : public PlayerTest {
       box->EndModal(wxID_CANCEL);
     }
   }
+  // What of the box with the caption lies outside the work area of its display or cannot be
+  // read: its frame, its buttons, and its lines of text, which together must read `text` whole
+  // (the line breaks aside; any text when `text` is empty). Empty when the box is all there.
+  static std::vector<std::string> boxOffTheScreen(const wxString& caption, const wxString& text) {
+    wxDialog* box = modalDialog(caption);
+    if (!box) return {"<no box>"};
+    return offTheScreen(box, text);
+  }
+  static std::vector<std::string> offTheScreen(wxTopLevelWindow* box, const wxString& text) {
+    // Placed once shown; a window manager takes its own time to move it.
+    const wxRect area = vixo::workAreaOf(box);
+    loopUntil([&] { return area.Contains(box->GetRect()); }, std::chrono::seconds(2));
+    settle(100);
+    std::vector<std::string> problems;
+    const auto where = [](const wxRect& r) {
+      return " at " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+             std::to_string(r.width) + "x" + std::to_string(r.height);
+    };
+    if (!area.Contains(box->GetRect())) problems.push_back("the box" + where(box->GetRect()));
+    wxString read;
+    std::function<void(wxWindow*)> look = [&](wxWindow* parent) {
+      for (wxWindow* child : parent->GetChildren()) {
+        const wxRect rect = child->GetScreenRect();
+        if (auto* button = dynamic_cast<wxButton*>(child)) {
+          if (!area.Contains(rect))
+            problems.push_back("button " + button->GetLabel().utf8_string() + where(rect));
+        } else if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+          read += label->GetLabel();
+          if (!area.Contains(rect) || label->GetBestSize().x > rect.width)
+            problems.push_back("text \"" + label->GetLabel().utf8_string() + "\" cut" +
+                               where(rect));
+        }
+        look(child);
+      }
+    };
+    look(box);
+    wxString whole = text;
+    whole.Replace("\n", "");
+    read.Replace("\n", "");
+    if (!text.empty() && read != whole)
+      problems.push_back("the text reads \"" + read.utf8_string() + "\"");
+    return problems;
+  }
+
   // A key for the native message box that has the keys.
   static void pressKey(int key) {
     wxUIActionSimulator keys;
@@ -457,8 +504,13 @@ TEST_F(DesktopTest, AnOnlinePassAfterALocalOneCarriesNoLocalName) {
       d.EndModal(wxID_CANCEL);
     }
   });
-  const auto finished = [this] {
-    expectBox("Task finished", [] {
+  // The box that ends each pass lies on the screen whole, wherever the panel left the point
+  // where dialogs appear.
+  std::vector<std::string> offTheScreen;
+  const auto finished = [&] {
+    expectBox("Task finished", [&] {
+      for (const std::string& problem : boxOffTheScreen("Task finished", ""))
+        offTheScreen.push_back(problem);
       EXPECT_EQ(focusedButton("Task finished"), "Open in explorer");
       clickBoxButton("Task finished", "OK");
     });
@@ -474,6 +526,7 @@ TEST_F(DesktopTest, AnOnlinePassAfterALocalOneCarriesNoLocalName) {
   vixo::setModalAnswerer({});
 
   for (const Met& m : met) EXPECT_TRUE(m.right()) << m;
+  EXPECT_EQ(offTheScreen, std::vector<std::string>{});
   EXPECT_EQ(shown, (std::vector<std::string>{
                        "start: blur & noise", "instructions: blur & noise / Observer Two",
                        "instructions: blur & noise / Observer Two", "start: blur & noise",
@@ -513,6 +566,127 @@ TEST_F(DesktopTest, TheEditorShowsItsControlsAndTheSettingsLabelsWhole) {
   settle(100);
 }
 
+// The file chooser that runs, if any: the toolkit keeps it out of its list of windows.
+class ChooserHook : public wxModalDialogHook {
+ public:
+  ChooserHook() { Register(); }
+  ~ChooserHook() override { Unregister(); }
+  wxFileDialog* open = nullptr;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) open = chooser;
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override {
+    if (dialog == open) open = nullptr;
+  }
+};
+
+// The desktop's own file chooser, worked with keys: a task saved and a table exported under
+// names typed without their extensions get them, so that the choosers (whose filters show only
+// such files) and the file managers find them. A name whose file with the extension exists is
+// asked about first; "Cancel" brings the chooser back and the file stays as it was.
+TEST_F(DesktopTest, NamesTypedWithoutTheirExtensionsGetThem) {
+  setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);  // its recent tasks
+  TempFolder saved;
+  // What to type into each chooser that opens, in turn; an empty text presses Escape.
+  std::vector<wxString> typing;
+  std::vector<std::string> choosers;
+  wxTimer typist;
+  ChooserHook hook;
+  typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    {
+      wxFileDialog* chooser = hook.open;
+      if (!chooser || !chooser->IsShown() || typing.empty()) return;
+      typist.Stop();
+      const std::string title = chooser->GetMessage().utf8_string();
+      choosers.push_back(title);
+      const wxString text = typing.front();
+      typing.erase(typing.begin());
+      // On the screen by its title; the toolkit does not know the chooser's place.
+      wxRect place;
+      for (int i = 0; i < 100 && place.IsEmpty(); ++i) {
+        for (const ScreenWindow& window : stackedWindows())
+          if (window.title == title) place = window.rect;
+        if (place.IsEmpty()) settle(20);
+      }
+      EXPECT_FALSE(place.IsEmpty()) << title;
+      // Without a window manager the keys go to the window under the pointer.
+      wxUIActionSimulator keys;
+      keys.MouseMove(centreOf(place));
+      // A chooser just shown may not yet take keys (it reads its folder, then puts the focus on
+      // the name): typed again, the whole name replaced, until it ends.
+      for (int attempt = 0; attempt < 5 && chooser->IsModal(); ++attempt) {
+        settle(300);
+        if (text.empty()) {
+          keys.Char(WXK_ESCAPE);
+        } else {
+          keys.Char('a', wxMOD_CONTROL);
+          keys.Text(text.utf8_str());
+          settle(200);
+          keys.Char(WXK_RETURN);
+        }
+        for (int i = 0; i < 100 && chooser->IsModal(); ++i) settle(20);
+      }
+      if (chooser->IsModal()) {
+        ADD_FAILURE() << "the chooser did not take \"" << text << "\"";
+        chooser->EndModal(wxID_CANCEL);
+      }
+      typist.Start(50);
+    }
+  });
+  const auto typeInto = [&](std::vector<wxString> texts) {
+    typing = std::move(texts);
+    choosers.clear();
+    typist.Start(50);
+  };
+
+  auto* editor = new WndMain;
+  Task task = dsisTask(clips, 2);
+  editor->setTask(task, fromUtf8(saved / "first.vixo"));
+  editor->Show();
+  EXPECT_TRUE(waitOnScreen(editor));
+  typeInto({"ncA"});
+  EXPECT_TRUE(editor->saveTaskAs());
+  EXPECT_EQ(choosers, std::vector<std::string>{"Save VIXO task"});
+  EXPECT_TRUE(std::filesystem::exists(saved / "ncA.vixo"));
+  EXPECT_FALSE(std::filesystem::exists(saved / "ncA"));
+  EXPECT_EQ(editor->taskPath, fromUtf8(saved / "ncA.vixo"));
+
+  // Again, over the file saved: the question, answered with its default "Cancel" (Enter), and
+  // the chooser again, cancelled.
+  std::ofstream(saved / "ncA.vixo", std::ios::app) << " ";
+  const auto before = std::filesystem::file_size(saved / "ncA.vixo");
+  expectBox("Confirm Save As", [] { pressKey(WXK_RETURN); });
+  typeInto({"ncA", ""});
+  EXPECT_FALSE(editor->saveTaskAs());
+  boxes.Stop();
+  EXPECT_EQ(choosers, (std::vector<std::string>{"Save VIXO task", "Save VIXO task"}));
+  ASSERT_EQ(met.size(), 1u);
+  EXPECT_EQ(met[0].what, "box Confirm Save As");
+  EXPECT_EQ(std::filesystem::file_size(saved / "ncA.vixo"), before);
+
+  ResultsMonitor monitor(fromUtf8(saved / "ncA.vixo"));
+  wxIcon clock;
+  auto* results = new DlgResults(editor, monitor, clock);
+  results->Show();
+  EXPECT_TRUE(waitOnScreen(results));
+  // The chooser opens in the working folder: the name alone is typed, as a person would.
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(saved.path());
+  typeInto({"results"});
+  EXPECT_TRUE(results->exportCsv());
+  std::filesystem::current_path(working);
+  EXPECT_EQ(choosers, std::vector<std::string>{"Save CSV"});
+  EXPECT_TRUE(std::filesystem::exists(saved / "results.csv"));
+  EXPECT_FALSE(std::filesystem::exists(saved / "results"));
+  typist.Stop();
+  results->Destroy();
+  editor->Destroy();
+  settle(100);
+}
+
 // An 800 x 600 screen, as some laboratory machines have, and an observer's name of 250
 // characters: the instructions stay on the screen above the full-screen window, and the results
 // dialog shows every column.
@@ -540,10 +714,19 @@ TEST_F(SmallDesktopTest, ALongObserverNameKeepsTheWindowsOnTheScreen) {
     });
     endUnanswered(d, *player);
   });
-  expectBox("Task finished", [] { clickBoxButton("Task finished", "OK"); });
+  // The box that ends the pass: on the screen with both its buttons, and the protocol's whole
+  // path readable, the observer's name in it.
+  std::vector<std::string> boxProblems{"<not shown>"};
+  expectBox("Task finished", [&] {
+    boxProblems = boxOffTheScreen("Task finished",
+                                  "Results are saved to file:\n" + wxString(store.protocolPath()));
+    clickBoxButton("Task finished", "OK");
+  });
   player->runPass(store);
   vixo::setModalAnswerer({});
   ASSERT_TRUE(play->isFinished());
+  EXPECT_EQ(boxProblems, std::vector<std::string>{});
+  EXPECT_NE(store.protocolPath().find(L"-Observer_xxxxxxxxxxxxxxxx"), std::wstring::npos);
   std::vector<std::string> seen;
   for (const Met& m : met) {
     seen.push_back(m.what);
@@ -573,6 +756,25 @@ TEST_F(SmallDesktopTest, ALongObserverNameKeepsTheWindowsOnTheScreen) {
               std::vector<std::string>{});
   }
   EXPECT_EQ(dialog.passList->GetTextValue(0, 1).ToStdWstring(), name);
+  dialog.Hide();
+}
+
+// The request to send the archive, placed at a point by the screen's corner, with a long address
+// and the archive of an observer with a long name: it lies on the screen with its buttons, shows
+// the end of the path (the file's name) and has the whole path as its tooltip.
+TEST_F(SmallDesktopTest, TheRequestToSendTheArchiveStaysOnTheScreen) {
+  const std::wstring path = fromUtf8(folder / "task.vixo.results") + L"/vm-Observer " +
+                            std::wstring(241, L'x') + L"-1.vixores";
+  const std::wstring email = std::wstring(120, L'a') + L"@example.org";
+  DlgSendArchive dialog(nullptr, email, path);
+  vixo::placeDialogAt(&dialog, 790, 590);
+  dialog.Show();
+  EXPECT_TRUE(waitOnScreen(&dialog));
+  EXPECT_EQ(offTheScreen(&dialog, ""), std::vector<std::string>{});
+  EXPECT_EQ(dialog.archivePathText->GetValue().ToStdWstring(), path);
+  EXPECT_EQ(dialog.archivePathText->GetToolTipText().ToStdWstring(), path);
+  EXPECT_EQ(dialog.archivePathText->GetInsertionPoint(), dialog.archivePathText->GetLastPosition());
+  EXPECT_EQ(dialog.addressLink->GetURL().ToStdWstring(), L"mailto:" + email);
   dialog.Hide();
 }
 

@@ -74,30 +74,35 @@ TEST_F(DisplaysTest, DisplayTestRunsOnTheChosenDisplay) {
   EXPECT_EQ(white, 38 * 38 + 320 * 4);  // the square, and the white half of the strip
 }
 
-// Where placeDialogAt puts a 300 x 200 dialog centred on a point.
-TEST_F(DisplaysTest, DialogsStayInsideTheTopLeftOfTheDisplayThatHoldsThePoint) {
+// Where placeDialogAt puts a dialog (300 x 200 unless said) centred on a point: inside the
+// display that holds the point (800 x 600 at the left, 640 x 480 at its right).
+TEST_F(DisplaysTest, DialogsStayInsideTheDisplayThatHoldsThePoint) {
   struct Case {
     const char* what;
     wxPoint centre;
-    wxPoint expected;
+    wxRect expected;
+    wxSize size = {300, 200};
   } cases[] = {
-      {"inside the second display", {1100, 300}, {950, 200}},
-      {"left edge of the second display, not the first", {820, 240}, {800, 140}},
-      {"above the top", {1000, 30}, {850, 0}},
-      {"right and bottom are not limited", {1400, 450}, {1250, 350}},
-      {"on no display: the primary one", {1200, 550}, {1050, 450}},
-      {"far left of everything: the primary one", {-500, -500}, {0, 0}},
+      {"inside the second display", {1100, 300}, {950, 200, 300, 200}},
+      {"left edge of the second display, not the first", {820, 240}, {800, 140, 300, 200}},
+      {"above the top", {1000, 30}, {850, 0, 300, 200}},
+      {"past the right and bottom edges", {1400, 450}, {1140, 280, 300, 200}},
+      {"right edge of the first display, not the second", {780, 300}, {500, 200, 300, 200}},
+      {"on no display: the primary one", {1200, 550}, {500, 400, 300, 200}},
+      {"far left of everything: the primary one", {-500, -500}, {0, 0, 300, 200}},
+      {"wider and higher than its display", {1100, 300}, {800, 0, 640, 480}, {900, 700}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto* dialog = keep(new wxDialog(nullptr, wxID_ANY, "Question", wxDefaultPosition,
-                                     wxSize(300, 200), wxBORDER_NONE));
+    auto* dialog =
+        keep(new wxDialog(nullptr, wxID_ANY, "Question", wxDefaultPosition, c.size, wxBORDER_NONE));
     vixo::placeDialogAt(dialog, c.centre.x, c.centre.y);
-    EXPECT_EQ(dialog->GetPosition(), c.expected);
+    EXPECT_EQ(dialog->GetRect(), c.expected);
+    EXPECT_EQ(vixo::placedRect(c.size, c.centre.x, c.centre.y), c.expected);
     dialog->Show();
     // The pointer goes to the dialog's centre once it is on screen (where a display shows it:
     // the server keeps the pointer on the displays).
-    const wxPoint centre = c.expected + wxSize(150, 100);
+    const wxPoint centre = c.expected.GetPosition() + c.expected.GetSize() / 2;
     if (wxDisplay::GetFromPoint(centre) != wxNOT_FOUND) {
       EXPECT_TRUE(loopUntil([&] { return wxGetMousePosition() == centre; }))
           << wxGetMousePosition().x << "," << wxGetMousePosition().y;
@@ -131,8 +136,8 @@ TEST_F(DisplaysTest, MessageBoxesAppearOnTheirPoint) {
   prompt.at = wxPoint(1120, 240);
   EXPECT_EQ(vixo::showPrompt(prompt), wxID_NO);
   ASSERT_FALSE(box.IsEmpty());
-  EXPECT_EQ(box.x, std::max(800, 1120 - box.width / 2));
-  EXPECT_EQ(box.y, std::max(0, 240 - box.height / 2));
+  EXPECT_EQ(box.x, std::clamp(1120 - box.width / 2, 800, 1440 - box.width));
+  EXPECT_EQ(box.y, std::clamp(240 - box.height / 2, 0, 480 - box.height));
   EXPECT_NE(buttons.Find("Exit saving progress"), wxNOT_FOUND) << buttons;
   EXPECT_NE(buttons.Find("Continue test"), wxNOT_FOUND) << buttons;
 }
