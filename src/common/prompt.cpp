@@ -149,7 +149,9 @@ std::vector<wxString> showFilePrompt(const FilePrompt& prompt) {
   for (;;) {
     int filter = 0;
     std::vector<wxString> chosen = choose(asked, filter);
-    if (chosen.size() != 1 || !(prompt.style & wxFD_SAVE)) return chosen;
+    // A folder chosen is left as it is: its write fails with a clear message.
+    if (chosen.size() != 1 || !(prompt.style & wxFD_SAVE) || wxDirExists(chosen.front()))
+      return chosen;
     // GTK's chooser saves a name typed without an extension as it is, where the chooser of
     // other desktops adds the filter's: a task or table then lacks the extension that the
     // choosers and file managers look for.

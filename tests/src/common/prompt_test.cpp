@@ -88,6 +88,7 @@ TEST(Prompt, ASaveChooserAddsTheFiltersExtensionToANameWithoutOne) {
       {"the first of a filter's patterns", "Pictures (*.png;*.jpg)|*.png;*.jpg", save,
        "/nowhere/still", "/nowhere/still.png"},
       {"a filter of every file", "All files (*)|*", save, "/nowhere/ncA", "/nowhere/ncA"},
+      {"a folder, whose write fails", task, save, "/tmp", "/tmp"},
       {"an open chooser", task, wxFD_OPEN, "/nowhere/ncA", "/nowhere/ncA"},
   };
   for (const auto& c : cases) {

@@ -111,12 +111,16 @@ class PlaybackTest : public PlayerTest {
   // (a paused video shows its picture at its position, also when it was paused before its first
   // frame was painted).
   static bool picturesDrawn(const std::vector<std::shared_ptr<VideoFile>>& files) {
-    return loopUntil([&] {
-      return std::all_of(files.begin(), files.end(), [](const auto& file) {
-        const auto c = static_cast<FFmpegVideoFile&>(*file).getWindowPainter().getCounts();
-        return c.painted > 0 && c.presented + c.dropped == c.painted;
-      });
+    // Once seen, it holds: a repaint (a panel laid out anew) may be under way at a later look.
+    bool seen = false;
+    loopUntil([&] {
+      seen = seen || std::all_of(files.begin(), files.end(), [](const auto& file) {
+               const auto c = static_cast<FFmpegVideoFile&>(*file).getWindowPainter().getCounts();
+               return c.painted > 0 && c.presented + c.dropped == c.painted;
+             });
+      return seen;
     });
+    return seen;
   }
   static bool all(const std::vector<std::shared_ptr<VideoFile>>& files, VideoFile::State state) {
     return std::all_of(files.begin(), files.end(),
