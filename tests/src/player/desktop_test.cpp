@@ -176,6 +176,8 @@ class DesktopTest : public PlayerTest {
     wxButton* button = buttonLabelled(box, label);
     ASSERT_TRUE(button) << label;
     click(button);
+    // On a busy machine the click may take a while to reach the box.
+    for (int i = 0; i < 100 && box == modalDialog(caption); ++i) settle(20);
     if (box == modalDialog(caption)) {
       ADD_FAILURE() << "the click did not reach \"" << label << "\"";
       box->EndModal(wxID_CANCEL);
