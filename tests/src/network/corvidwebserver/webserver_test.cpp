@@ -578,6 +578,25 @@ std::string inOwnNetwork(const std::vector<std::string>& addresses,
               ::ioctl(fd, SIOCSIFADDR, &add) == 0;
     if (!ready) problem = std::string("no IPv6 addresses of our own: ") + std::strerror(errno);
     ::close(fd);
+    // An address added is tentative until the kernel's work queue has ended its duplicate
+    // check (skipped on loopback, but still queued): a busy machine takes its time.
+    for (const std::string& address : addresses) {
+      sockaddr_in6 local{};
+      local.sin6_family = AF_INET6;
+      bool usable = false;
+      if (ready && inet_pton(AF_INET6, address.c_str(), &local.sin6_addr) == 1) {
+        for (int i = 0; i < 1000 && !usable; ++i) {
+          const int probe = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+          usable = ::bind(probe, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+          ::close(probe);
+          if (!usable) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      }
+      if (ready && !usable) {
+        problem = "the address " + address + " never became usable";
+        ready = false;
+      }
+    }
     if (ready) body();
   });
   thread.join();
