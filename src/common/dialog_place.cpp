@@ -17,6 +17,21 @@ int primaryDisplayIndex() {
   return 0;
 }
 
+// The work area of display `index`; the primary display's for wxNOT_FOUND.
+wxRect workAreaOfDisplay(int index) {
+  return wxDisplay(static_cast<unsigned>(index == wxNOT_FOUND ? primaryDisplayIndex() : index))
+      .GetClientArea();
+}
+
+// The rectangle shrunk to the area where it is larger, then moved inside it.
+wxRect keptInside(wxRect rect, const wxRect& area) {
+  rect.width = std::min(rect.width, area.width);
+  rect.height = std::min(rect.height, area.height);
+  rect.x = std::clamp(rect.x, area.x, area.GetRight() + 1 - rect.width);
+  rect.y = std::clamp(rect.y, area.y, area.GetBottom() + 1 - rect.height);
+  return rect;
+}
+
 }  // namespace
 
 unsigned displayCount() { return std::max(1u, wxDisplay::GetCount()); }
@@ -37,17 +52,10 @@ wxPoint windowCentre(const wxWindow& window) {
   return {(2 * r.x + r.width - 1) / 2, (2 * r.y + r.height - 1) / 2};
 }
 
-wxRect workAreaAt(wxPoint point) {
-  const int index = wxDisplay::GetFromPoint(point);
-  return wxDisplay(static_cast<unsigned>(index == wxNOT_FOUND ? primaryDisplayIndex() : index))
-      .GetClientArea();
-}
+wxRect workAreaAt(wxPoint point) { return workAreaOfDisplay(wxDisplay::GetFromPoint(point)); }
 
 wxRect placedRect(wxSize size, int cx, int cy) {
-  const wxRect area = workAreaAt({cx, cy});
-  size.DecTo(area.GetSize());
-  return {std::clamp(cx - size.x / 2, area.x, area.GetRight() + 1 - size.x),
-          std::clamp(cy - size.y / 2, area.y, area.GetBottom() + 1 - size.y), size.x, size.y};
+  return keptInside({wxPoint(cx - size.x / 2, cy - size.y / 2), size}, workAreaAt({cx, cy}));
 }
 
 void placeDialogAt(wxTopLevelWindow* window, int cx, int cy) {
@@ -72,23 +80,13 @@ void placeDialogAt(wxTopLevelWindow* window, int cx, int cy) {
 }
 
 wxRect workAreaOf(const wxWindow* window) {
-  const int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
-  return wxDisplay(static_cast<unsigned>(index == wxNOT_FOUND ? primaryDisplayIndex() : index))
-      .GetClientArea();
+  return workAreaOfDisplay(window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND);
 }
 
 void fitIntoWorkArea(wxTopLevelWindow* window) {
   if (!window) return;
-  const wxRect area = workAreaOf(window);
-  wxRect rect = window->GetRect();
-  if (rect.width > area.width || rect.height > area.height) {
-    wxSize size = rect.GetSize();
-    size.DecTo(area.GetSize());
-    rect.SetSize(size);
-    window->SetSize(size);
-  }
-  rect.x = std::clamp(rect.x, area.x, area.GetRight() + 1 - rect.width);
-  rect.y = std::clamp(rect.y, area.y, area.GetBottom() + 1 - rect.height);
+  const wxRect rect = keptInside(window->GetRect(), workAreaOf(window));
+  if (rect.GetSize() != window->GetSize()) window->SetSize(rect.GetSize());
   if (rect.GetPosition() != window->GetPosition()) window->Move(rect.GetPosition());
 }
 
