@@ -42,6 +42,35 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# apt-get as root. While another process holds the package manager's lock (on a fresh machine
+# the system's automatic updates often do for the first minutes), it says so and tries again every
+# VIXO_APT_POLL seconds (5), for at most VIXO_APT_WAIT seconds (600) in all; any other failure
+# ends it at once. The exit status is apt-get's last.
+apt_get() {
+  local limit="${VIXO_APT_WAIT:-600}" poll="${VIXO_APT_POLL:-5}" start=$SECONDS log status
+  log="$(mktemp)" || return 1
+  while :; do
+    # apt-get's own status, with or without pipefail, also where the caller stops at the first
+    # failing command (set -e).
+    {
+      as_root env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>&1 | tee "$log"
+      status=${PIPESTATUS[0]}
+    } || true
+    [ "$status" -eq 0 ] && break
+    grep -qE "Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock" "$log" ||
+      break
+    if [ $((SECONDS - start)) -ge "$limit" ]; then
+      echo "The package manager stayed locked by another process for $limit seconds." >&2
+      break
+    fi
+    echo "Waiting for the package manager: another process holds its lock" \
+      "($((SECONDS - start)) s so far, at most $limit s) ..."
+    sleep "$poll"
+  done
+  rm -f "$log"
+  return "$status"
+}
+
 # Installs the packages that are not installed yet; nothing when all are there.
 ensure_packages() {
   local missing=()
@@ -53,8 +82,8 @@ ensure_packages() {
   done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    as_root apt-get update -q
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+    apt_get update -q
+    apt_get install -y -q --no-install-recommends "${missing[@]}"
   fi
 }
 

@@ -52,18 +52,29 @@ wxPoint windowCentre(const wxWindow& window) {
   return {(2 * r.x + r.width - 1) / 2, (2 * r.y + r.height - 1) / 2};
 }
 
+wxRect displayWorkArea(int index) {
+  if (index < 0 || static_cast<unsigned>(index) >= wxDisplay::GetCount())
+    index = primaryDisplayIndex();
+  return workAreaOfDisplay(index);
+}
+
 wxRect workAreaAt(wxPoint point) { return workAreaOfDisplay(wxDisplay::GetFromPoint(point)); }
 
 wxRect placedRect(wxSize size, int cx, int cy) {
   return keptInside({wxPoint(cx - size.x / 2, cy - size.y / 2), size}, workAreaAt({cx, cy}));
 }
 
-void placeDialogAt(wxTopLevelWindow* window, int cx, int cy) {
+void keepAt(wxTopLevelWindow* window, int cx, int cy) {
   if (!window) return;
   const wxRect rect = placedRect(window->GetSize(), cx, cy);
   if (rect.GetSize() != window->GetSize()) window->SetSize(rect.GetSize());
   window->Move(rect.GetPosition());
-  const wxSize size = rect.GetSize();
+}
+
+void placeDialogAt(wxTopLevelWindow* window, int cx, int cy) {
+  if (!window) return;
+  keepAt(window, cx, cy);
+  const wxSize size = window->GetSize();
   if (size.x <= 0 || size.y <= 0) return;
   if (window->IsShown()) {
     window->WarpPointer(size.x / 2, size.y / 2);

@@ -27,8 +27,14 @@ wxPoint windowCentre(const wxWindow& window);
 // display that holds the point (shrunk to the work area when larger, its left and top edges
 // kept), then puts the mouse pointer on the window's centre when the window has an area.
 void placeDialogAt(wxTopLevelWindow* window, int cx, int cy);
+// Places the window as placeDialogAt does, leaving the mouse pointer where it is.
+void keepAt(wxTopLevelWindow* window, int cx, int cy);
 // Where placeDialogAt puts a window of the size.
 wxRect placedRect(wxSize size, int cx, int cy);
+
+// The work area (the display less the desktop's panels) of display `index`; the primary
+// display's for an index that names no display.
+wxRect displayWorkArea(int index);
 
 // The work area of the display that holds the point; the primary display's when the point lies
 // on none.

@@ -5,10 +5,12 @@
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/weakref.h>
+#include <wx/window.h>
 // After msgdlg.h, which declares its base class.
 #include <wx/generic/msgdlgg.h>
 
@@ -35,10 +37,20 @@ ModalAnswerer& modalAnswerer() {
   return answerer;
 }
 
-// The widest line of a box placed at a point, and what the box needs beside its text (icon,
-// margins, frame), in pixels.
+// The widest line of a box, and what the box needs beside its text (icon, margins, buttons,
+// frame), in pixels.
 constexpr int kWidestLine = 900;
 constexpr int kBoxFrameWidth = 200;
+constexpr int kBoxFrameHeight = 160;
+
+// Where a box without a point of its own appears: on the window it belongs to, or else on the
+// display that holds the pointer, as the desktop centres its own boxes.
+wxPoint boxCentre(wxWindow* parent) {
+  wxWindow* window = parent ? wxGetTopLevelParent(parent) : nullptr;
+  if (window && window->IsShown()) return windowCentre(*window);
+  const wxRect area = workAreaAt(wxGetMousePosition());
+  return {area.x + area.width / 2, area.y + area.height / 2};
+}
 
 // The labels and the answer of a message box of either kind.
 template <class Box>
@@ -70,34 +82,51 @@ int runBox(Box& box, const Prompt& prompt) {
 
 int showPrompt(const Prompt& prompt) {
   if (promptAnswerer()) return promptAnswerer()(prompt);
-  if (!prompt.at) {
-    wxMessageDialog box(prompt.parent, prompt.text, prompt.caption, prompt.style);
-    // The native box is made and shown inside its own loop, without the toolkit's show.
-    box.CallAfter([&box] {
-      if (box.GetHandle()) box.Raise();
-    });
-    return runBox(box, prompt);
-  }
-  // The native box cannot be moved; the toolkit's own one is a dialog like any other. It
-  // builds its controls when its modal loop starts, so it is placed once it is shown.
+  // The toolkit's own box rather than the desktop's: the desktop's is as wide as its longest
+  // line (a path or a long name has no space to wrap at) and cannot be placed, so it may reach
+  // past the screen with its buttons. The toolkit's is a dialog like any other; it builds its
+  // controls when its modal loop starts, so it is placed once it is shown.
   wxGenericMessageDialog box(prompt.parent, prompt.text, prompt.caption, prompt.style);
-  // The box is as wide as its longest line and a path has no spaces to wrap at: long lines are
-  // broken so that the box fits the work area where it appears, every character shown.
-  const wxRect area = workAreaAt(*prompt.at);
-  const int widest = std::min(area.width - kBoxFrameWidth, kWidestLine);
+  const wxPoint at = prompt.at ? *prompt.at : boxCentre(prompt.parent);
+  const wxRect area = workAreaAt(at);
   // Measured in the font of the box's text; the box has no window of its own before its loop.
   wxBitmap canvas(1, 1);
   wxMemoryDC dc(canvas);
   dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-  box.SetMessage(wrapToWidth(prompt.text, std::max(widest, kWidestLine / 4),
-                             [&dc](const wxString& line) { return dc.GetTextExtent(line).x; }));
+  const auto width = [&dc](const wxString& line) { return dc.GetTextExtent(line).x; };
+  // Long lines are broken so that the box fits the work area where it appears, every character
+  // shown; a text that would make the box taller than the area takes the area's whole width.
+  const int widest = std::max(area.width - kBoxFrameWidth, kWidestLine / 4);
+  wxString text = wrapToWidth(prompt.text, std::min(widest, kWidestLine), width);
+  const int lines = static_cast<int>(text.Freq('\n')) + 1;
+  if (lines * dc.GetCharHeight() + kBoxFrameHeight > area.height)
+    text = wrapToWidth(prompt.text, widest, width);
+  box.SetMessage(text);
   presentSoon(&box);
-  // Enter and Space answer with the default button, as they do in the native box.
+  // Enter and Space answer with the default button, as they do in the desktop's box.
   focusWhenShown(&box, [&box] { return box.GetDefaultItem(); });
-  const wxPoint at = *prompt.at;
-  box.Bind(wxEVT_SHOW, [&box, at](wxShowEvent& event) {
+  // Esc and the window's close button answer "Cancel", as they do in the desktop's box, also
+  // where the box has no such button.
+  const auto cancel = [&box](wxEvent& event) {
+    if (box.FindWindow(wxID_CANCEL) || !box.IsModal()) return event.Skip();
+    box.EndModal(wxID_CANCEL);
+  };
+  box.Bind(wxEVT_CHAR_HOOK, [cancel](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE)
+      cancel(event);
+    else
+      event.Skip();
+  });
+  box.Bind(wxEVT_CLOSE_WINDOW, [cancel](wxCloseEvent& event) { cancel(event); });
+  const bool pointed = prompt.at.has_value();
+  box.Bind(wxEVT_SHOW, [&box, at, pointed](wxShowEvent& event) {
     event.Skip();
-    if (event.IsShown()) placeDialogAt(&box, at.x, at.y);
+    if (!event.IsShown()) return;
+    // Only a box placed at a point takes the pointer along.
+    if (pointed)
+      placeDialogAt(&box, at.x, at.y);
+    else
+      keepAt(&box, at.x, at.y);
   });
   return runBox(box, prompt);
 }
@@ -125,23 +154,40 @@ std::vector<wxString> choose(const FilePrompt& prompt, int& filter) {
 
 }  // namespace
 
-wxString filterExtension(const wxString& wildcard, int filter) {
+std::vector<wxString> filterPatterns(const wxString& wildcard, int filter) {
   const wxArrayString parts = wxSplit(wildcard, '|', 0);
   // "description|pattern" pairs; a bare pattern is a filter of its own.
   const size_t at = parts.size() == 1 ? 0 : 2 * static_cast<size_t>(std::max(filter, 0)) + 1;
-  if (at >= parts.size()) return {};
-  const wxString pattern = parts[at].BeforeFirst(';').Strip(wxString::both);
-  if (!pattern.StartsWith("*.")) return {};
-  const wxString extension = pattern.Mid(1);
-  if (extension.size() < 2 || extension.find_first_of("*?[") != wxString::npos) return {};
-  return extension;
+  std::vector<wxString> patterns;
+  if (at >= parts.size()) return patterns;
+  for (wxString pattern : wxSplit(parts[at], ';', 0)) {
+    pattern.Trim(true).Trim(false);
+    if (!pattern.empty()) patterns.push_back(pattern);
+  }
+  return patterns;
 }
 
-wxString withExtension(const wxString& path, const wxString& extension) {
+wxString withExtension(const wxString& path, const std::vector<wxString>& patterns) {
+  const size_t slash = path.find_last_of('/');
+  const wxString folder = slash == wxString::npos ? wxString() : path.Left(slash + 1);
+  const wxString name = path.Mid(folder.size());
+  if (name.empty()) return path;
+  const wxString lower = name.Lower();
+  wxString extension;
+  for (const wxString& pattern : patterns) {
+    if (wxMatchWild(pattern.Lower(), lower, false)) return path;
+    // Only a plain extension can be added.
+    const wxString added = pattern.Mid(1);
+    if (extension.empty() && pattern.StartsWith("*.") && added.size() > 1 &&
+        added.find_first_of("*?[") == wxString::npos)
+      extension = added;
+  }
   if (extension.empty()) return path;
-  const wxFileName name(path);
-  if (name.HasExt() || name.GetName().empty()) return path;
-  return path + extension;
+  // "name." is saved as "name.vixo", as the choosers of other desktops save it.
+  wxString stem = name;
+  while (stem.EndsWith(".")) stem.RemoveLast();
+  if (stem.empty()) return path;
+  return folder + stem + extension;
 }
 
 std::vector<wxString> showFilePrompt(const FilePrompt& prompt) {
@@ -152,10 +198,10 @@ std::vector<wxString> showFilePrompt(const FilePrompt& prompt) {
     // A folder chosen is left as it is: its write fails with a clear message.
     if (chosen.size() != 1 || !(prompt.style & wxFD_SAVE) || wxDirExists(chosen.front()))
       return chosen;
-    // GTK's chooser saves a name typed without an extension as it is, where the chooser of
-    // other desktops adds the filter's: a task or table then lacks the extension that the
-    // choosers and file managers look for.
-    const wxString path = withExtension(chosen.front(), filterExtension(prompt.wildcard, filter));
+    // GTK's chooser saves a name as it was typed, where the choosers of other desktops add the
+    // filter's extension to a name without it ("study 2026.12.12", "Lab v1.2"): a task or table
+    // then lacks the extension that the choosers' filters and the file managers look for.
+    const wxString path = withExtension(chosen.front(), filterPatterns(prompt.wildcard, filter));
     if (path == chosen.front() || !(prompt.style & wxFD_OVERWRITE_PROMPT) ||
         !wxFileName::Exists(path))
       return {path};

@@ -29,11 +29,14 @@ struct Prompt {
   long style = 0;
   wxString okLabel, yesLabel, noLabel, cancelLabel;
   // When set, the box is centred on this screen point as placeDialogAt places dialogs
-  // (common/dialog_place.h); otherwise the toolkit places it.
+  // (common/dialog_place.h), the mouse pointer moved onto it; otherwise it is centred on its
+  // parent's window, or on the display that holds the pointer.
   std::optional<wxPoint> at;
 };
 
-// Shows the box modally; wxID_OK, wxID_YES, wxID_NO or wxID_CANCEL.
+// Shows the box modally; wxID_OK, wxID_YES, wxID_NO or wxID_CANCEL (also for Esc and the
+// window's close button). The box stays inside the work area of its display, its long lines
+// wrapped with every character shown.
 int showPrompt(const Prompt& prompt);
 
 // A file chooser. `style` takes wxFD_OPEN, wxFD_SAVE, wxFD_MULTIPLE, wxFD_FILE_MUST_EXIST,
@@ -47,16 +50,20 @@ struct FilePrompt {
   long style = 0;
 };
 
-// The chosen paths, full; empty when the chooser was cancelled. A save chooser's name that has
-// no extension gets the chosen filter's (".vixo" of "VIXO task files (*.vixo)|*.vixo"); when a
+// The chosen paths, full; empty when the chooser was cancelled. A save chooser's name that does
+// not end with one of the chosen filter's extensions (ignoring case) gets the filter's first
+// (".vixo" of "VIXO task files (*.vixo)|*.vixo"), as other desktops' choosers add it; when a
 // file of that name exists and the style asks, the person is asked whether to replace it, and
 // "Cancel" shows the chooser again.
 std::vector<wxString> showFilePrompt(const FilePrompt& prompt);
 
-// The extension (".vixo") of the filter's first pattern ("*.vixo"); empty when it has none.
-wxString filterExtension(const wxString& wildcard, int filter);
-// The path with the extension added when its file name has none.
-wxString withExtension(const wxString& path, const wxString& extension);
+// The patterns of the wildcard's filter number `filter` ("*.png" and "*.jpg" of
+// "Pictures (*.png;*.jpg)|*.png;*.jpg"); a bare pattern is a filter of its own.
+std::vector<wxString> filterPatterns(const wxString& wildcard, int filter);
+// The path a save chooser's choice is written to under the filter's patterns: as it is when its
+// file name matches one of them (ignoring case; "*" matches every name), otherwise with the
+// first pattern's extension added, after the dots that end the name.
+wxString withExtension(const wxString& path, const std::vector<wxString>& patterns);
 
 // Runs the dialog's modal loop and returns its end code.
 int showModal(wxDialog& dialog);

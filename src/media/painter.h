@@ -12,7 +12,9 @@ class Painter {
   //
   // A playing file calls it while holding the lock that its pauses and resumes wait for, so a
   // painter must not pause, resume or stop its own file, and must not wait for the GUI thread
-  // (which may be pausing the file at that moment): it may only post to it.
+  // (which may be pausing the file at that moment): it may only post to it. Two paints come from
+  // a paused file, without that lock and after the pause has returned: the first frame of a file
+  // paused before it painted one, and the frame a seek comes to.
   virtual void paint(RawFrame frame) = 0;
   // Playback thread, before the frame's due time: the frame the next paint() will be handed, so
   // that its work can be done ahead; an empty frame forgets what was prepared. Painters that

@@ -15,7 +15,9 @@
 // a file that fails ends Closed. stop() (any thread but the file's own) closes the file, which
 // wakes every wait of both threads, and joins them. Locks: the seek mutex is taken before the
 // ring's; neither is held while the file's state mutex is taken. The paint mutex is taken before
-// the state mutex and the ring's, never while the seek mutex is held.
+// the state mutex and the ring's, never while the seek mutex is held. The paints of a playing
+// file run under the paint mutex; the paints of a paused file (its first frame, when it was
+// paused before painting one, and a seek's frame) do not, and come after the pause returned.
 #pragma once
 
 #include <atomic>
@@ -50,8 +52,11 @@ class VideoFileBufferized : public VideoFile {
   // The end time of the last frame shown.
   int64_t getPositionMs() const override;
   void stopAndClear() override;
-  // A pause takes effect before any further frame is painted: these wait for a paint under way,
-  // so that once they return the file shows its last frame until it plays again or is sought.
+  // A pause takes effect before any further frame of the run is painted: these wait for a paint
+  // under way, so that once they return the file shows its last frame until it plays again or
+  // is sought. A file paused before it painted any frame paints its first frame after the pause
+  // returns (a paused file shows a picture), and a seek while paused paints the frame it comes
+  // to.
   void togglePause() override;
   void setPaused(bool paused) override;
   bool play(wxWindow*) override { return false; }

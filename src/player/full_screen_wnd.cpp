@@ -98,6 +98,7 @@ void DefaultPlayer::FullScreenWnd::showOnePicture(bool progressStrip, bool upsca
                                                   int width, int height) {
   progressShown->set(progressStrip);
   twoPictures->set(false);
+  topFillerPanel->SetMinSize(wxDefaultSize);  // centred
   setPanelSize(firstVideoPanel, picture_layout::onePicture(sizeOf(GetSize()), progressStrip,
                                                            upscale, margin, {width, height}));
   linkShown->set(false);
@@ -109,6 +110,7 @@ void DefaultPlayer::FullScreenWnd::showTwoPictures(bool progressStrip, bool upsc
                                                    int height2) {
   progressShown->set(progressStrip);
   twoPictures->set(true);
+  topFillerPanel->SetMinSize(wxDefaultSize);  // centred
   const picture_layout::Pair sizes = picture_layout::twoPictures(
       sizeOf(GetSize()), progressStrip, upscale, margin, {width1, height1}, {width2, height2});
   setPanelSize(firstVideoPanel, sizes.first);
@@ -125,10 +127,12 @@ void DefaultPlayer::FullScreenWnd::showStill(int slot, bool shown) {
 }
 
 void DefaultPlayer::FullScreenWnd::showLink(const wxString& url, const wxImage& picture,
-                                            int largestSide) {
+                                            int largestSide, int top) {
   addressLink->SetURL(url);
   addressLink->SetLabelText(url);
   showOnePicture(false, true, 15, picture.GetWidth(), picture.GetHeight());
+  // The filler above takes its share of the height, but no less than this.
+  if (top > 0) topFillerPanel->SetMinSize(wxSize(-1, top));
   wxSize size = firstVideoPanel->GetMinSize();
   if (largestSide >= 0 && (size.x > largestSide || size.y > largestSide)) {
     // Kept square as the code is; a picture of another shape keeps its aspect ratio.

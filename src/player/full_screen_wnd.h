@@ -39,8 +39,10 @@ class DefaultPlayer::FullScreenWnd : public FullscreenStub {
   // Shows or hides the still-image bitmap of slot 0 or 1.
   void showStill(int slot, bool shown);
   // The online test's address as a link and its picture (the QR code) in slot A, the picture at
-  // most `largestSide` pixels square.
-  void showLink(const wxString& url, const wxImage& picture, int largestSide = INT_MAX);
+  // most `largestSide` pixels square, centred on the window's height but not above `top` (window
+  // coordinates), the link under it.
+  void showLink(const wxString& url, const wxImage& picture, int largestSide = INT_MAX,
+                int top = 0);
   // The side of the picture that showLink shows, and the link's box with its border.
   int linkPictureSide() const;
   wxSize linkBoxSize() const;

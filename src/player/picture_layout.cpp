@@ -52,22 +52,30 @@ Pair twoPictures(Size window, bool progressStrip, bool upscale, float margin, Si
           {rounded(second.width * v / second.height), rounded(v)}};
 }
 
-PanelPlace placePanelBesideLink(Size window, Size panel, Size link, int pictureSide,
+PanelPlace placePanelBesideLink(Size window, Rect area, Size panel, Size link, int pictureSide,
                                 int smallestSide, int gap) {
   const int W = window.width, H = window.height;
   // Right edge: the centred column of code and link ends a gap left of the panel.
-  int beside = std::min(pictureSide, W - 2 * (panel.width + 2 * gap));
-  if (link.width > W - 2 * (panel.width + 2 * gap) || panel.height > H - 2 * gap) beside = INT_MIN;
-  // Top edge: the code, centred on the height, begins a gap below the panel; the link under it
-  // stays on the window.
-  int below = std::min({pictureSide, H - 2 * (panel.height + 2 * gap), H - 2 * link.height});
-  if (panel.width > W - 2 * gap) below = INT_MIN;
+  const Rect right{area.x + area.width - gap - panel.width,
+                   area.y + (area.height - panel.height) / 2, panel.width, panel.height};
+  const int column = 2 * (right.x - gap) - W;
+  int beside = std::min(pictureSide, column);
+  if (link.width > column || panel.height > area.height - 2 * gap) beside = INT_MIN;
+  // Top edge: the code begins a gap below the panel, centred on the height where that leaves it
+  // large enough, otherwise right there; the link under it stays on the window.
+  const Rect top{area.x + (area.width - panel.width) / 2, area.y + gap, panel.width, panel.height};
+  const int clear = top.y + top.height + gap;
+  int below = std::min({pictureSide, H - 2 * clear, H - 2 * link.height});
+  int belowTop = 0;
+  if (below < smallestSide) {
+    below = std::min({pictureSide, H - clear - link.height, H - 2 * link.height});
+    belowTop = clear;
+  }
+  if (panel.width > area.width - 2 * gap) below = INT_MIN;
 
-  const Rect right{W - gap - panel.width, (H - panel.height) / 2, panel.width, panel.height};
-  const Rect top{(W - panel.width) / 2, gap, panel.width, panel.height};
-  if (beside >= below && beside >= smallestSide) return {right, beside};
-  if (below >= smallestSide) return {top, below};
-  return {top, std::min(pictureSide, smallestSide)};
+  if (beside >= below && beside >= smallestSide) return {right, beside, 0};
+  if (below >= smallestSide) return {top, below, belowTop};
+  return {top, std::min(pictureSide, smallestSide), 0};
 }
 
 Rect placeClearOf(Rect area, Rect keepClear, Size window, int gap) {

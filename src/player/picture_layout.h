@@ -38,17 +38,22 @@ struct Rect {
 // The online test's operator panel on the display of the full-screen window, which shows the
 // test's link under its QR code, both centred as the window lays them out: where the panel
 // goes (in the window's coordinates) and the largest side the QR code may take, so that the
-// panel covers neither. The panel goes to the window's right edge, or to its top edge, whichever
-// leaves the QR code larger (the right edge when both do alike); `gap` is kept between the panel
-// and the window's edge and between the panel and what it keeps clear of. `link` is the link's
-// box with its border, `pictureSide` the side the QR code takes without the panel. When no place
-// leaves the code `smallestSide`, the panel goes to the top edge over the code at that side.
+// panel covers neither. The panel stays inside `area`, the part of the window that the desktop's
+// panels leave to windows (its work area), and goes to the area's right edge, or to its top
+// edge, whichever leaves the QR code larger (the right edge when both do alike); `gap` is kept
+// between the panel and the area's edge and between the panel and what it keeps clear of.
+// `link` is the link's box with its border, `pictureSide` the side the QR code takes without
+// the panel. Where a panel at the top leaves the centred code less than `smallestSide`, the code
+// and the link go down below the panel (`pictureTop`, the least top of the code in the window;
+// 0 when centred). When no place leaves the code `smallestSide`, the panel goes to the top edge
+// over the code at that side.
 struct PanelPlace {
   Rect panel;
   int pictureSide = 0;
+  int pictureTop = 0;
   bool operator==(const PanelPlace&) const = default;
 };
-PanelPlace placePanelBesideLink(Size window, Size panel, Size link, int pictureSide,
+PanelPlace placePanelBesideLink(Size window, Rect area, Size panel, Size link, int pictureSide,
                                 int smallestSide, int gap);
 
 // Where a window of the given size goes inside `area` without covering `keepClear` (with `gap`

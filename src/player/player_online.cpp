@@ -12,6 +12,7 @@
 #include "common/dialog_place.h"
 #include "common/event_loop_wait.h"
 #include "common/prompt.h"
+#include "network/corvidwebserver/webserver.h"
 #include "player/dlg_before_video.h"
 #include "player/dlg_send_archive.h"
 #include "player/full_screen_wnd.h"
@@ -83,7 +84,9 @@ PlayerOnline::~PlayerOnline() {
 
 std::wstring PlayerOnline::link() const {
   if (!play || !play->context.network) return {};
-  return L"http://" + fromUtf8(play->context.host) + L":" + std::to_wstring(play->context.port);
+  // Browsers and phones' readers take an IPv6 address only in brackets.
+  return L"http://" + fromUtf8(linkHost(play->context.host)) + L":" +
+         std::to_wstring(play->context.port);
 }
 
 // ---------------------------------------------------------------- the pass
@@ -145,7 +148,7 @@ void PlayerOnline::showInstructions(const std::wstring& message) {
       new DlgBeforeVideo(fullScreenWnd, message, false, false, false, false, play, &interrupter);
   if (sharesDisplay()) {
     // Beside the panel, whose buttons the operator needs while the observers read.
-    const wxRect area = vixo::displayRect(fullScreenWnd->displayIndex);
+    const wxRect area = vixo::displayWorkArea(fullScreenWnd->displayIndex);
     const wxRect panel = vixo::placedRect(controlPanel->GetSize(), questionsX, questionsY);
     const wxSize size = dialog->GetSize();
     const picture_layout::Rect place = picture_layout::placeClearOf(
@@ -176,15 +179,19 @@ bool PlayerOnline::sharesDisplay() const {
 void PlayerOnline::keepLinkClearOfPanel(const std::wstring& address, const wxImage& picture) {
   if (!sharesDisplay()) return;
   const wxRect display = vixo::displayRect(fullScreenWnd->displayIndex);
+  // The panel is a dialog: the desktop keeps it out of its own bars, so it is laid out inside
+  // the display's work area, in the window's coordinates.
+  const wxRect area = vixo::displayWorkArea(fullScreenWnd->displayIndex);
   const wxSize panel = controlPanel->GetSize();
   const wxSize link = fullScreenWnd->linkBoxSize();
   const int side = fullScreenWnd->linkPictureSide();
   // Two pixels a module at the least, for a phone's camera.
   const picture_layout::PanelPlace place = picture_layout::placePanelBesideLink(
-      {display.width, display.height}, {panel.x, panel.y}, {link.x, link.y}, side,
-      2 * picture.GetWidth(), kPanelGap);
-  if (place.pictureSide < side)
-    fullScreenWnd->showLink(wxString(address), picture, place.pictureSide);
+      {display.width, display.height},
+      {area.x - display.x, area.y - display.y, area.width, area.height}, {panel.x, panel.y},
+      {link.x, link.y}, side, 2 * picture.GetWidth(), kPanelGap);
+  if (place.pictureSide < side || place.pictureTop > 0)
+    fullScreenWnd->showLink(wxString(address), picture, place.pictureSide, place.pictureTop);
   // The centre at which runModal places the panel where it was put.
   questionsX = display.x + place.panel.x + place.panel.width / 2;
   questionsY = display.y + place.panel.y + place.panel.height / 2;

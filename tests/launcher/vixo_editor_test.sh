@@ -2,8 +2,8 @@
 # vixo_editor as an operator starts it: a task named on the command line opens in the editor (its
 # name and file in the title); a task file that does not load gives the "Loading problem" box and
 # the editor opens with a new, empty task; a debug run; a run stopped and continued by the next
-# run; a task saved under a name typed without its extension. The boxes are answered by a test script
-# (VIXO_TEST_SCRIPT), which logs what was asked. Needs a display.
+# run; tasks saved under names typed without their extension (one of them dated). The boxes are
+# answered by a test script (VIXO_TEST_SCRIPT), which logs what was asked. Needs a display.
 #
 # vixo_editor_test.sh <vixo_editor> <scripts/lib folder>
 set -uo pipefail
@@ -122,6 +122,11 @@ edit saveas "$WORK/demo/demo.vixo" "ctrl+shift+s ctrl+shift+s" "cancel" \
 cmp -s <(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["files"])' "$WORK/demo/ncA.vixo") \
   <(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["files"])' "$WORK/demo/demo.vixo") ||
   fail "a name typed without its extension: the task saved"
+# A dated name has dots but no extension: it gets one too.
+edit dated "$WORK/demo/demo.vixo" "ctrl+shift+s ctrl+shift+s" "cancel" \
+  "file Save VIXO task #1 => $WORK/demo/study 2026.12.12" "file Save VIXO task #2 => cancel"
+[ -f "$WORK/demo/study 2026.12.12.vixo" ] && [ ! -e "$WORK/demo/study 2026.12.12" ] ||
+  fail "a dated name: the file ($(ls "$WORK/demo"))"
 echo "damaged on purpose" >>"$WORK/demo/ncA.vixo"
 edit replace "$WORK/demo/demo.vixo" ctrl+shift+s "cancel" "file Save VIXO task #1 => $WORK/demo/ncA" \
   "prompt Confirm Save As => Cancel" "file Save VIXO task #2 => cancel"

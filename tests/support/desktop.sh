@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Runs a test program on a virtual X server of its own, 1920 x 1080 as an operator's screen (or
 # the size given, such as 800x600), either with Debian's openbox managing the windows
-# ("openbox") or with no window manager at all ("bare"), as the other window tests run.
-# Usage: desktop.sh openbox|bare [WIDTHxHEIGHT] <program> [arguments...]
+# ("openbox"), with no window manager at all ("bare"), as the other window tests run, or with no
+# window manager but a desktop's top bar of 64 pixels ("topbar": the work area that the desktop
+# announces starts 64 pixels below the top of the screen; VIXO_TOP_BAR names the program that
+# announces it, tests/support/top_bar.cpp).
+# Usage: desktop.sh openbox|bare|topbar [WIDTHxHEIGHT] <program> [arguments...]
 #
 # The program sees the desktop through DISPLAY, and VIXO_WINDOW_MANAGER tells it which desktop
-# it runs on. The window manager counts as ready once it announces itself on the root window
-# (_NET_SUPPORTING_WM_CHECK naming a window that exists); the server and the window manager stop
-# when the program ends.
+# it runs on. The window manager (or the top bar) counts as ready once it announces itself on
+# the root window (_NET_SUPPORTING_WM_CHECK naming a window that exists); the server and the
+# window manager stop when the program ends.
 set -uo pipefail
 
 desktop="${1:-}"
@@ -17,8 +20,13 @@ if [[ "${1:-}" =~ ^[0-9]+x[0-9]+$ ]]; then
   size="$1"
   shift
 fi
-if [ "$desktop" != openbox ] && [ "$desktop" != bare ] || [ $# -eq 0 ]; then
-  echo "usage: $0 openbox|bare [WIDTHxHEIGHT] <program> [arguments...]" >&2
+if [ "$desktop" != openbox ] && [ "$desktop" != bare ] && [ "$desktop" != topbar ] ||
+   [ $# -eq 0 ]; then
+  echo "usage: $0 openbox|bare|topbar [WIDTHxHEIGHT] <program> [arguments...]" >&2
+  exit 2
+fi
+if [ "$desktop" = topbar ] && [ ! -x "${VIXO_TOP_BAR:-}" ]; then
+  echo "topbar: VIXO_TOP_BAR names no program" >&2
   exit 2
 fi
 
@@ -44,10 +52,14 @@ fi
 export DISPLAY=":$number"
 export VIXO_WINDOW_MANAGER="$desktop"
 
-if [ "$desktop" = openbox ]; then
-  # The configuration Debian ships, whatever the user's own holds; no session manager.
-  HOME="$work" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml \
-    >"$work/openbox.log" 2>&1 &
+if [ "$desktop" != bare ]; then
+  if [ "$desktop" = openbox ]; then
+    # The configuration Debian ships, whatever the user's own holds; no session manager.
+    HOME="$work" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml \
+      >"$work/manager.log" 2>&1 &
+  else
+    "$VIXO_TOP_BAR" 64 >"$work/manager.log" 2>&1 &
+  fi
   manager=$!
   ready=""
   for _ in $(seq 200); do
@@ -60,8 +72,8 @@ if [ "$desktop" = openbox ]; then
     sleep 0.05
   done
   if [ -z "$ready" ]; then
-    echo "openbox did not start managing the windows:" >&2
-    cat "$work/openbox.log" >&2
+    echo "$desktop did not start managing the windows:" >&2
+    cat "$work/manager.log" >&2
     exit 1
   fi
 fi

@@ -55,3 +55,14 @@ std::vector<std::string> listLocalAddresses() {
     for (auto& address : mine) out.push_back(std::move(address));
   return out;
 }
+
+std::string linkHost(const std::string& host) {
+  // Only text that is an IPv6 address gets brackets: "host:8080" typed by mistake stays as it
+  // is, so that the link shows the mistake.
+  const std::string address = host.substr(0, host.find('%'));
+  in6_addr parsed{};
+  if (address.empty() || inet_pton(AF_INET6, address.c_str(), &parsed) != 1) return host;
+  std::string out = "[" + address;
+  if (address.size() < host.size()) out += "%25" + host.substr(address.size() + 1);
+  return out + "]";
+}

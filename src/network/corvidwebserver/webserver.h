@@ -140,6 +140,12 @@ void setResponseHeader(webserver::http_request* request, const std::string& name
 // loopback, link-local (fe80::/10) and Teredo ("2001:0:") addresses are left out. Possibly empty.
 std::vector<std::string> listLocalAddresses();
 
+// The host as it stands in an observer's link ("http://" host ":" port): an IPv6 address typed
+// without brackets is bracketed, its zone's "%" written "%25" ("fe80::1%eth0" gives
+// "[fe80::1%25eth0]"); an address already in brackets, an IPv4 address and a host name are
+// left as typed.
+std::string linkHost(const std::string& host);
+
 // The alphabet of RFC 4648.
 inline constexpr std::string_view base64Alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -64,11 +64,13 @@ TEST(Prompt, FileAnswererPicksThePaths) {
   EXPECT_TRUE(vixo::showFilePrompt(prompt).empty());
 }
 
-// A name chosen for saving without an extension gets the filter's, as the choosers of other
-// desktops add it; any other name stays as chosen.
+// A name chosen for saving that does not end with one of the filter's extensions gets the
+// first, as the choosers of other desktops add it: dates and versions in a name are no
+// extension. A name that ends with one of them stays as chosen.
 TEST(Prompt, ASaveChooserAddsTheFiltersExtensionToANameWithoutOne) {
   Answerers restore;
   const wxString task = "VIXO task files (*.vixo)|*.vixo";
+  const wxString pictures = "Pictures (*.png;*.jpg)|*.png;*.jpg";
   const long save = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
   const struct {
     const char* what;
@@ -79,17 +81,36 @@ TEST(Prompt, ASaveChooserAddsTheFiltersExtensionToANameWithoutOne) {
       {"a task", task, save, "/nowhere/ncA", "/nowhere/ncA.vixo"},
       {"a table", "CSV files (*.csv)|*.csv", save, "/nowhere/results", "/nowhere/results.csv"},
       {"with its extension", task, save, "/nowhere/ncA.vixo", "/nowhere/ncA.vixo"},
-      {"with another extension", task, save, "/nowhere/clip.v2", "/nowhere/clip.v2"},
+      {"its extension in capitals", task, save, "/nowhere/ncA.VIXO", "/nowhere/ncA.VIXO"},
+      {"a dated name", task, save, "/nowhere/study 2026.12.12", "/nowhere/study 2026.12.12.vixo"},
+      {"a version in the name", task, save, "/nowhere/Lab v1.2", "/nowhere/Lab v1.2.vixo"},
+      {"a name ending with a dot", task, save, "/nowhere/name.", "/nowhere/name.vixo"},
+      {"a name ending with dots", task, save, "/nowhere/name..", "/nowhere/name.vixo"},
+      {"another extension", task, save, "/nowhere/clip.v2", "/nowhere/clip.v2.vixo"},
+      {"the extension inside the name", task, save, "/nowhere/a.vixo.bak",
+       "/nowhere/a.vixo.bak.vixo"},
+      {"a dotted table", "CSV files (*.csv)|*.csv", save, "/nowhere/results 1.5",
+       "/nowhere/results 1.5.csv"},
       {"a dot in the folder only", task, save, "/no.where/ncA", "/no.where/ncA.vixo"},
       {"a name not in ASCII", task, save, wxString::FromUTF8("/nowhere/наблюдатель №2"),
        wxString::FromUTF8("/nowhere/наблюдатель №2.vixo")},
+      {"not in ASCII, with a dot", task, save, wxString::FromUTF8("/nowhere/опыт 1.2"),
+       wxString::FromUTF8("/nowhere/опыт 1.2.vixo")},
       {"no overwrite prompt asked", task, wxFD_SAVE, "/nowhere/ncA", "/nowhere/ncA.vixo"},
       {"a bare pattern", "*.csv", save, "/nowhere/results", "/nowhere/results.csv"},
-      {"the first of a filter's patterns", "Pictures (*.png;*.jpg)|*.png;*.jpg", save,
-       "/nowhere/still", "/nowhere/still.png"},
+      {"the first of a filter's patterns", pictures, save, "/nowhere/still", "/nowhere/still.png"},
+      {"the second of a filter's patterns", pictures, save, "/nowhere/still.jpg",
+       "/nowhere/still.jpg"},
+      {"the second, in capitals", pictures, save, "/nowhere/still.JPG", "/nowhere/still.JPG"},
+      {"another filter's extension", pictures, save, "/nowhere/still.vixo",
+       "/nowhere/still.vixo.png"},
       {"a filter of every file", "All files (*)|*", save, "/nowhere/ncA", "/nowhere/ncA"},
+      {"every file, a dotted name", "All files (*)|*", save, "/nowhere/study 2026.12.12",
+       "/nowhere/study 2026.12.12"},
       {"a folder, whose write fails", task, save, "/tmp", "/tmp"},
       {"an open chooser", task, wxFD_OPEN, "/nowhere/ncA", "/nowhere/ncA"},
+      {"an open chooser, a dotted name", task, wxFD_OPEN, "/nowhere/study 2026.12.12",
+       "/nowhere/study 2026.12.12"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,6 +11,8 @@
 #include <wx/hyperlink.h>
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -36,12 +38,15 @@
 #include "player/player_online.h"
 #include "results/dlg_results.h"
 #include "results/pass_files.h"
+#include "results/pass_header.h"
 #include "results/results_monitor.h"
 #include "src/player/player_fixture.h"
 #include "support/control_fit.h"
 #include "support/loopback_http.h"
 #include "support/read_only_folder.h"
+#include "support/run_command.h"
 #include "support/screen_stacking.h"
+#include "support/screenshot.h"
 #include "support/ui_driver.h"
 
 namespace {
@@ -141,7 +146,8 @@ class DesktopTest : public PlayerTest {
   void SetUp() override {
     const char* desktop = std::getenv("VIXO_WINDOW_MANAGER");
     ASSERT_TRUE(desktop) << "run under support/desktop.sh";
-    ASSERT_EQ(windowManagerRunning(), std::string(desktop) == "openbox");
+    // The top bar announces itself as a window manager does.
+    ASSERT_EQ(windowManagerRunning(), std::string(desktop) != "bare");
     ASSERT_EQ(vixo::displayRect(0), wxRect(wxPoint(0, 0), screenSize()));
     boxes.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { lookForBoxes(); });
   }
@@ -586,9 +592,10 @@ class ChooserHook : public wxModalDialogHook {
 };
 
 // The desktop's own file chooser, worked with keys: a task saved and a table exported under
-// names typed without their extensions get them, so that the choosers (whose filters show only
-// such files) and the file managers find them. A name whose file with the extension exists is
-// asked about first; "Cancel" brings the chooser back and the file stays as it was.
+// names typed without their extensions (a dated one among them) get them, so that the choosers
+// (whose filters show only such files) and the file managers find them. A name whose file with the
+// extension exists is asked about first; "Cancel" brings the chooser back and the file stays as it
+// was.
 TEST_F(DesktopTest, NamesTypedWithoutTheirExtensionsGetThem) {
   setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);  // its recent tasks
   TempFolder saved;
@@ -655,6 +662,13 @@ TEST_F(DesktopTest, NamesTypedWithoutTheirExtensionsGetThem) {
   EXPECT_TRUE(std::filesystem::exists(saved / "ncA.vixo"));
   EXPECT_FALSE(std::filesystem::exists(saved / "ncA"));
   EXPECT_EQ(editor->taskPath, fromUtf8(saved / "ncA.vixo"));
+
+  // A dated name: its dots make no extension.
+  typeInto({"study 2026.12.12"});
+  EXPECT_TRUE(editor->saveTaskAs());
+  EXPECT_TRUE(std::filesystem::exists(saved / "study 2026.12.12.vixo"));
+  EXPECT_FALSE(std::filesystem::exists(saved / "study 2026.12.12"));
+  EXPECT_EQ(editor->taskPath, fromUtf8(saved / "study 2026.12.12.vixo"));
 
   // Again, over the file saved: the question, answered with its default "Cancel" (Enter), and
   // the chooser again, cancelled.
@@ -778,6 +792,134 @@ TEST_F(SmallDesktopTest, TheRequestToSendTheArchiveStaysOnTheScreen) {
   EXPECT_EQ(dialog.archivePathText->GetInsertionPoint(), dialog.archivePathText->GetLastPosition());
   EXPECT_EQ(dialog.addressLink->GetURL().ToStdWstring(), L"mailto:" + email);
   dialog.Hide();
+}
+
+// A pass of an observer with a name of 207 characters, stopped saving its progress at its second
+// question, and the player started again: the box that offers to continue the pass lies on the
+// screen with its three buttons and its whole text, and "Cancel" leaves the pass to continue.
+TEST_F(SmallDesktopTest, TheQuestionAboutAnUnfinishedPassStaysOnTheScreen) {
+  const std::wstring name = L"Observer " + std::wstring(198, L'y');
+  ASSERT_EQ(name.size(), 207u);
+  const std::wstring taskPath = fromUtf8(folder / "task.vixo");
+  const Task task = dsisTask(clips, 3);
+  {
+    auto player = std::make_unique<PlayerOffline>();
+    auto play = task.method()->createPlay(
+        PlayContext(LoadedTask(task, taskPath), player.get(), name, "", 0, false, false));
+    ASSERT_TRUE(play);
+    ResultStore store(play);
+    int dialogs = 0;
+    vixo::setModalAnswerer([&](wxDialog& d) {
+      EXPECT_TRUE(waitOnScreen(&d));
+      // The first question answered; the instructions of the second closed.
+      if (++dialogs <= 3) {
+        answerAsObserver(d);
+      } else {
+        expectBox("Test not finished",
+                  [] { clickBoxButton("Test not finished", "Exit saving progress"); });
+        d.Close();
+      }
+      endUnanswered(d, *player);
+    });
+    player->runPass(store);
+    vixo::setModalAnswerer({});
+    boxes.Stop();
+    EXPECT_EQ(dialogs, 4);
+    EXPECT_EQ(play->answeredCount(), 1);
+  }
+  const PassHeader header = readPassHeaders(taskPath);
+  ASSERT_TRUE(header.isValid());
+  ASSERT_EQ(header.expert, name);
+
+  std::vector<std::string> problems{"<not shown>"};
+  std::vector<std::string> buttons;
+  expectBox("Task opening", [&] {
+    problems = boxOffTheScreen("Task opening", wxString(unfinishedPassText(header)));
+    // As the X server has it, whatever kind of box it is.
+    const wxRect screen = vixo::displayRect(0);
+    for (const ScreenWindow& window : stackedWindows())
+      if (window.title == "Task opening" && !screen.Contains(window.rect))
+        problems.push_back("the box's window at " + std::to_string(window.rect.x) + "," +
+                           std::to_string(window.rect.y) + " " + std::to_string(window.rect.width) +
+                           "x" + std::to_string(window.rect.height));
+    wxDialog* box = modalDialog("Task opening");
+    if (!box) return pressKey(WXK_ESCAPE);  // another kind of box: Esc is its "Cancel"
+    for (const char* label : {"Continue this pass", "Start from beginning", "Cancel"})
+      if (buttonLabelled(box, label)) buttons.push_back(label);
+    clickBoxButton("Task opening", "Cancel");
+  });
+  bool started = false;
+  EXPECT_FALSE(playTaskFile(taskPath, [&] {
+    started = true;
+    return RunPlayers();
+  }));
+  boxes.Stop();
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_EQ(buttons,
+            (std::vector<std::string>{"Continue this pass", "Start from beginning", "Cancel"}));
+  EXPECT_FALSE(started);
+  EXPECT_TRUE(readPassHeaders(taskPath).isValid());  // still there to continue
+}
+
+// An 800 x 600 screen whose desktop keeps a top bar of 64 pixels (support/desktop.sh topbar): its
+// work area starts 64 pixels below the top.
+class TopBarDesktopTest : public DesktopTest {
+ protected:
+  wxSize screenSize() const override { return {800, 600}; }
+  void SetUp() override {
+    DesktopTest::SetUp();
+    ASSERT_EQ(vixo::displayWorkArea(0), wxRect(0, 64, 800, 536));
+  }
+};
+
+// On the narrow screen the operator's panel stands above the link and its QR code: below the top
+// bar, clear of both, and a phone's reader reads the code from the screen.
+TEST_F(TopBarDesktopTest, ThePanelUnderTheBarLeavesTheCodeReadable) {
+  Task task = dsisTask(clips, 2);
+  task.properties["network"] = Any::of(true);
+  auto player = std::make_unique<PlayerOnline>();
+  player->onlineOptions.programFolder = fromUtf8(VIXO_PAGE_FOLDER) + L"/";
+  const int port = freeLoopbackPort();
+  auto play = task.method()->createPlay(PlayContext(LoadedTask(task, fromUtf8(folder / "o.vixo")),
+                                                    player.get(), L"Operator", "127.0.0.1", port,
+                                                    true, false));
+  ASSERT_TRUE(play);
+  ResultStore store(play);
+  // No box is met on the screen here: the desktop lists no windows.
+  PromptLog prompts;
+  prompts.answer = [](const vixo::Prompt& p) {
+    return p.caption == "Test not finished" ? wxID_NO : wxID_OK;  // "Exit discarding progress"
+  };
+  const wxRect area = vixo::displayWorkArea(0);
+  std::vector<std::string> seen;
+  std::string decoded;
+  vixo::setModalAnswerer([&](wxDialog& d) {
+    auto* panel = dynamic_cast<NetworkControlPanel*>(&d);
+    if (!panel) {
+      ADD_FAILURE() << "unexpected dialog " << d.GetTitle();
+      return;
+    }
+    EXPECT_TRUE(waitOnScreen(panel));
+    const wxRect rect = panel->GetScreenRect();
+    auto* screen = player->fullScreenWnd;
+    if (!area.Contains(rect)) seen.push_back("the panel off the work area");
+    if (rect.Intersects(screen->firstImagePicture->GetScreenRect()))
+      seen.push_back("the panel over the code");
+    if (rect.Intersects(screen->linkPanel->GetScreenRect()))
+      seen.push_back("the panel over the link");
+    if (!vixo::displayRect(0).Contains(screen->linkPanel->GetScreenRect()))
+      seen.push_back("the link off the screen");
+    const std::string shot = saveImage(grabScreen(vixo::displayRect(0)), "online-under-top-bar");
+    int status = 0;
+    decoded = runCommand("zbarimg --quiet --raw " + shellQuote(shot), status);
+    panel->Close();
+  });
+  player->runPass(store);
+  vixo::setModalAnswerer({});
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_EQ(decoded, "http://127.0.0.1:" + std::to_string(port) + "\n");
+  EXPECT_EQ(prompts.captions(), std::vector<wxString>{"Test not finished"});
+  player.reset();
 }
 
 }  // namespace

@@ -117,11 +117,13 @@ TEST(PictureLayout, TwoPicturesShareOneHeight) {
   }
 }
 
-// A panel of 420 x 200 and a link box of 340 x 70, 16 pixels apart from everything.
+// A panel of 420 x 200 and a link box of 340 x 70, 16 pixels apart from everything, on a
+// display whose work area is the whole display or what a desktop's bar or dock leaves of it.
 TEST(PictureLayout, ThePanelGoesWhereTheCodeStaysLargest) {
   struct Case {
     const char* what;
     Size window;
+    Rect area;  // empty: the whole window
     Size link;
     int pictureSide;
     PanelPlace expected;
@@ -129,37 +131,105 @@ TEST(PictureLayout, ThePanelGoesWhereTheCodeStaysLargest) {
       // beside: min(756, 1920 - 2 x 452); above: min(756, 1080 - 2 x 232, 1080 - 140)
       {"wide display: beside, the code keeps its size",
        {1920, 1080},
+       {},
        {340, 70},
        756,
        {{1484, 440, 420, 200}, 756}},
       // beside: 1280 - 904 = 376; above: 1024 - 464 = 560
-      {"1280 x 1024: above", {1280, 1024}, {340, 70}, 716, {{430, 16, 420, 200}, 560}},
-      {"800 x 600: above, a small code", {800, 600}, {340, 70}, 420, {{190, 16, 420, 200}, 136}},
+      {"1280 x 1024: above", {1280, 1024}, {}, {340, 70}, 716, {{430, 16, 420, 200}, 560}},
+      {"800 x 600: above, a small code",
+       {800, 600},
+       {},
+       {340, 70},
+       420,
+       {{190, 16, 420, 200}, 136}},
       {"a link too wide to pass the panel",
        {1920, 1080},
+       {},
        {1100, 70},
        756,
        {{750, 16, 420, 200}, 616}},
-      {"no room anywhere: above, over the code at its smallest",
+      // centred: 400 - 2 x 232 < 62; below the panel: 400 - 232 - 70 = 98
+      {"no room to centre the code: it goes below the panel",
        {640, 400},
+       {},
+       {340, 70},
+       280,
+       {{110, 16, 420, 200}, 98, 232}},
+      // below the panel: 300 - 232 - 70 < 62
+      {"no room anywhere: above, over the code at its smallest",
+       {640, 300},
+       {},
        {340, 70},
        280,
        {{110, 16, 420, 200}, 62}},
       // beside 1280 - 904 = 376 and above 1024 - 2 x 480 = 64 (a tall link)
       {"a tall link leaves the code larger beside",
        {1280, 1024},
+       {},
        {340, 480},
        716,
        {{844, 412, 420, 200}, 376}},
+      // The panel 16 below the bar; centred the code would keep 600 - 2 x 296 = 8, below the
+      // panel 600 - 296 - 70 = 234.
+      {"800 x 600 under a top bar of 64",
+       {800, 600},
+       {0, 64, 800, 536},
+       {340, 70},
+       420,
+       {{190, 80, 420, 200}, 234, 296}},
+      // above: 1024 - 2 x 296 = 432, more than beside
+      {"1280 x 1024 under a top bar of 64",
+       {1280, 1024},
+       {0, 64, 1280, 960},
+       {340, 70},
+       716,
+       {{430, 80, 420, 200}, 432}},
+      {"1920 x 1080 under a top bar of 64: beside, centred on the work area's height",
+       {1920, 1080},
+       {0, 64, 1920, 1016},
+       {340, 70},
+       756,
+       {{1484, 472, 420, 200}, 756}},
+      // beside: 2 x (1856 - 452) - 1920 = 888
+      {"a dock at the right",
+       {1920, 1080},
+       {0, 0, 1856, 1080},
+       {340, 70},
+       756,
+       {{1420, 440, 420, 200}, 756}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(placePanelBesideLink(c.window, {420, 200}, c.link, c.pictureSide, 62, 16),
-              c.expected);
+    const Rect area = c.area.width ? c.area : Rect{0, 0, c.window.width, c.window.height};
+    const PanelPlace place =
+        placePanelBesideLink(c.window, area, {420, 200}, c.link, c.pictureSide, 62, 16);
+    EXPECT_EQ(place, c.expected);
+    // The panel inside the work area, the code and the link on the window and clear of the
+    // panel; only where the code keeps no more than its smallest side may the panel cover it.
+    // The window centres the code across, and on the height as far as the link under it and
+    // the top it is given allow.
+    const Rect& p = place.panel;
+    EXPECT_TRUE(p.x >= area.x && p.y >= area.y && p.x + p.width <= area.x + area.width &&
+                p.y + p.height <= area.y + area.height);
+    const int s = place.pictureSide, H = c.window.height;
+    const Rect code{(c.window.width - s) / 2,
+                    std::max(std::min((H - s) / 2, H - s - c.link.height), place.pictureTop), s, s};
+    const Rect link{(c.window.width - c.link.width) / 2, code.y + s, c.link.width, c.link.height};
+    EXPECT_LE(link.y + link.height, H);
+    const auto apart = [](const Rect& a, const Rect& b) {
+      return a.x + a.width + 16 <= b.x || b.x + b.width + 16 <= a.x || a.y + a.height + 16 <= b.y ||
+             b.y + b.height + 16 <= a.y;
+    };
+    if (s > 62) {
+      EXPECT_TRUE(apart(p, code)) << "the panel over the code";
+      EXPECT_TRUE(apart(p, link)) << "the panel over the link";
+    }
   }
   // Alike both ways: beside.
-  EXPECT_EQ(placePanelBesideLink({1000, 1000}, {100, 100}, {100, 50}, 700, 62, 0),
-            (PanelPlace{{900, 450, 100, 100}, 700}));
+  EXPECT_EQ(
+      placePanelBesideLink({1000, 1000}, {0, 0, 1000, 1000}, {100, 100}, {100, 50}, 700, 62, 0),
+      (PanelPlace{{900, 450, 100, 100}, 700}));
 }
 
 TEST(PictureLayout, AWindowGoesNearestTheCentreClearOfThePanel) {

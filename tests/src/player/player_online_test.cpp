@@ -163,7 +163,7 @@ class OnlinePassTest : public PlayerTest {
       player->questionsY = startDialogCentre->y;
     }
     auto made = task.method()->createPlay(PlayContext(LoadedTask(task, taskPath), player.get(),
-                                                      L"Operator", "127.0.0.1", port, true, false));
+                                                      L"Operator", host, port, true, false));
     ASSERT_TRUE(made);
     play = made;
     store = ResultStore(play);
@@ -199,6 +199,7 @@ class OnlinePassTest : public PlayerTest {
   Clips clips;
   PromptLog prompts;
   int noConnectionsAnswer = wxID_YES;
+  std::string host = "127.0.0.1";  // as the operator typed it
   int port = 0;
   std::unique_ptr<Observers> observers;
   std::unique_ptr<PlayerOnline> player;
@@ -538,31 +539,55 @@ TEST_F(OnlinePassTest, AnObserverInChromiumVotesThroughWholePasses) {
   EXPECT_EQ(browser.finish(), 0) << browser.stderrText();
 }
 
+// The link as the operator typed the host, on the screen, on the panel and in the QR code; a
+// real client given the link the code carries reaches the observers' page, also for an IPv6
+// address, which a link carries in brackets.
 TEST_F(OnlinePassTest, TheScreenShowsTheLinkAndItsQrCode) {
-  std::string decoded, panelLink, screenLink;
-  runPass(makeTask("DSIS", 2, true), [&](NetworkControlPanel& panel) {
-    if (panel.stageText != "Waiting connections") return press(panel.proceedButton);
-    panelLink = panel.addressLink->GetLabel().ToStdString();
-    EXPECT_EQ(panel.addressLink->GetURL(), panel.addressLink->GetLabel());
-    auto* screen = player->fullScreenWnd;
-    screenLink = screen->addressLink->GetLabel().ToStdString();
-    EXPECT_TRUE(screen->firstImagePicture->IsShown());
-    // What the screen shows of the full-screen window, read by a phone's kind of reader.
-    const std::string shot = saveScreenshot(screen, "online-link");
-    ASSERT_FALSE(shot.empty());
-    int status = 0;
-    decoded = runCommand("zbarimg --quiet --raw " + shellQuote(shot), status);
-    EXPECT_EQ(status, 0);
-    press(panel.proceedButton);  // nobody: "No connections" is answered Yes
-  });
-  const std::string link = "http://127.0.0.1:" + std::to_string(port);
-  EXPECT_EQ(decoded, link + "\n");
-  EXPECT_EQ(panelLink, link);
-  EXPECT_EQ(screenLink, link);
-  EXPECT_EQ(player->link(), fromUtf8(link));
-  // Without observers the voting stage ends at once and nothing is recorded.
-  EXPECT_EQ(answerEvents(play->protocol), std::vector<std::string>{});
-  EXPECT_EQ(prompts.captions(), (std::vector<wxString>{"No connections", "Task finished"}));
+  const struct {
+    const char *host, *linkHost;
+  } rows[] = {
+      {"127.0.0.1", "127.0.0.1"},
+      {"::1", "[::1]"},
+      {"[::1]", "[::1]"},
+      {"localhost", "localhost"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.host);
+    host = row.host;
+    prompts.seen.clear();
+    std::string decoded, panelLink, screenLink, page;
+    runPass(makeTask("DSIS", 2, true), [&](NetworkControlPanel& panel) {
+      if (panel.stageText != "Waiting connections") return press(panel.proceedButton);
+      panelLink = panel.addressLink->GetLabel().ToStdString();
+      EXPECT_EQ(panel.addressLink->GetURL(), panel.addressLink->GetLabel());
+      auto* screen = player->fullScreenWnd;
+      screenLink = screen->addressLink->GetLabel().ToStdString();
+      EXPECT_TRUE(screen->firstImagePicture->IsShown());
+      // What the screen shows of the full-screen window, read by a phone's kind of reader.
+      const std::string shot = saveScreenshot(screen, "online-link");
+      ASSERT_FALSE(shot.empty());
+      int status = 0;
+      decoded = runCommand("zbarimg --quiet --raw " + shellQuote(shot), status);
+      EXPECT_EQ(status, 0);
+      // The link the code carries, in a real client, while the server runs.
+      if (!decoded.empty() && decoded.back() == '\n') {
+        page = runCommand("curl --silent --show-error --location --max-time 20 " +
+                              shellQuote(decoded.substr(0, decoded.size() - 1)) + " 2>&1",
+                          status);
+        EXPECT_EQ(status, 0) << page;
+      }
+      press(panel.proceedButton);  // nobody: "No connections" is answered Yes
+    });
+    const std::string link = std::string("http://") + row.linkHost + ":" + std::to_string(port);
+    EXPECT_EQ(decoded, link + "\n");
+    EXPECT_EQ(panelLink, link);
+    EXPECT_EQ(screenLink, link);
+    EXPECT_EQ(player->link(), fromUtf8(link));
+    EXPECT_NE(page.find("<title>VIXO online test</title>"), std::string::npos) << page;
+    // Without observers the voting stage ends at once and nothing is recorded.
+    EXPECT_EQ(answerEvents(play->protocol), std::vector<std::string>{});
+    EXPECT_EQ(prompts.captions(), (std::vector<wxString>{"No connections", "Task finished"}));
+  }
 }
 
 // The test's one display, 1280 x 1024, as a laboratory without a second screen has it: the

@@ -313,4 +313,30 @@ TEST(LocalAddressesTest, ListsUsableAddresses) {
   }
 }
 
+// The host of an observer's link: an IPv6 address in brackets, whatever else as typed.
+TEST(LocalAddressesTest, LinkHostBracketsAnIpv6Address) {
+  const struct {
+    const char *typed, *link;
+  } cases[] = {
+      {"::1", "[::1]"},
+      {"[::1]", "[::1]"},
+      {"2001:db8::5", "[2001:db8::5]"},
+      {"[2001:db8::5]", "[2001:db8::5]"},
+      {"2001:DB8:0:0:0:0:0:5", "[2001:DB8:0:0:0:0:0:5]"},
+      {"::ffff:192.0.2.2", "[::ffff:192.0.2.2]"},
+      {"fe80::1%eth0", "[fe80::1%25eth0]"},
+      {"192.0.2.2", "192.0.2.2"},
+      {"lab-pc.example.org", "lab-pc.example.org"},
+      {"localhost", "localhost"},
+      // Not an address: left for the operator to see.
+      {"lab-pc:8080", "lab-pc:8080"},
+      {"2001:db8::5::6", "2001:db8::5::6"},
+      {"", ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.typed);
+    EXPECT_EQ(linkHost(row.typed), row.link);
+  }
+}
+
 }  // namespace

@@ -494,22 +494,28 @@ TEST(WebserverLimitsTest, OneAddressCannotTakeEveryPlace) {
 
 // The client an address is counted as: its whole address, an IPv4-mapped IPv6 address as the
 // IPv4 address, and a link-local address with its link, so that observers who share one network
-// are each a client of their own. "%n" after an address gives its scope.
+// are each a client of their own; the port a connection comes from is no part of it. "%n" after
+// an address gives its scope, "#n" its port (4711 when none is given).
 TEST(WebserverLimitsTest, ClientKeysCountEachAddressWhole) {
   auto keyOf = [](const std::string& written) {
     sockaddr_storage peer{};
-    const std::string text = written.substr(0, written.find('%'));
+    const size_t portAt = written.find('#');
+    const uint16_t port = portAt == std::string::npos
+                              ? 4711
+                              : static_cast<uint16_t>(std::stoul(written.substr(portAt + 1)));
+    const std::string address = written.substr(0, portAt);
+    const std::string text = address.substr(0, address.find('%'));
     if (text.find(':') != std::string::npos) {
       auto& in6 = reinterpret_cast<sockaddr_in6&>(peer);
       in6.sin6_family = AF_INET6;
       EXPECT_EQ(inet_pton(AF_INET6, text.c_str(), &in6.sin6_addr), 1) << text;
-      in6.sin6_port = htons(4711);
-      if (text != written) in6.sin6_scope_id = std::stoul(written.substr(text.size() + 1));
+      in6.sin6_port = htons(port);
+      if (text != address) in6.sin6_scope_id = std::stoul(address.substr(text.size() + 1));
     } else {
       auto& in = reinterpret_cast<sockaddr_in&>(peer);
       in.sin_family = AF_INET;
       EXPECT_EQ(inet_pton(AF_INET, text.c_str(), &in.sin_addr), 1) << text;
-      in.sin_port = htons(80);
+      in.sin_port = htons(port);
     }
     return clientKeyOf(peer);
   };
@@ -521,7 +527,12 @@ TEST(WebserverLimitsTest, ClientKeysCountEachAddressWhole) {
       {"192.0.2.7", "192.0.2.8", false},
       {"192.0.2.7", "::ffff:192.0.2.7", true},
       {"::ffff:192.0.2.7", "::ffff:192.0.2.8", false},
-      {"2001:db8:1:2::1", "2001:db8:1:2:0:0:0:1", true},
+      // One client's connections, each from a port of its own.
+      {"192.0.2.7#50000", "192.0.2.7#50001", true},
+      {"2001:db8:1:2::1#50000", "2001:db8:1:2::1#50001", true},
+      {"::ffff:192.0.2.7#50000", "192.0.2.7#50001", true},
+      // A scope belongs to a link-local address only.
+      {"2001:db8:1:2::1%2", "2001:db8:1:2::1%3", true},
       // Observers of one network.
       {"2001:db8:1:2::1", "2001:db8:1:2::2", false},
       {"2001:db8:1:2::1", "2001:db8:1:2:8000::1", false},
