@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 namespace vixo {
 namespace {
@@ -64,11 +65,41 @@ wxRect placedRect(wxSize size, int cx, int cy) {
   return keptInside({wxPoint(cx - size.x / 2, cy - size.y / 2), size}, workAreaAt({cx, cy}));
 }
 
+namespace {
+
+// GUI thread only: the windows placed at a point that stay inside their work area.
+std::unordered_set<const wxWindow*>& keptWindows() {
+  static std::unordered_set<const wxWindow*> windows;
+  return windows;
+}
+
+// The desktop's frame of a window is known only once the window is on the screen; a frame wider
+// than the toolkit assumed widens the window past the edge at which it was placed. Each time its
+// size changes while it is shown, the window is kept inside its work area again.
+void keepInsideWhenResized(wxTopLevelWindow* window) {
+  if (!keptWindows().insert(window).second) return;
+  window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (event.GetEventObject() == window) keptWindows().erase(window);
+  });
+  window->Bind(wxEVT_SIZE, [window](wxSizeEvent& event) {
+    event.Skip();
+    if (!window->IsShown()) return;
+    // Dropped with the window when it goes first.
+    window->CallAfter([window] {
+      if (window->IsShown()) fitIntoWorkArea(window);
+    });
+  });
+}
+
+}  // namespace
+
 void keepAt(wxTopLevelWindow* window, int cx, int cy) {
   if (!window) return;
   const wxRect rect = placedRect(window->GetSize(), cx, cy);
   if (rect.GetSize() != window->GetSize()) window->SetSize(rect.GetSize());
   window->Move(rect.GetPosition());
+  keepInsideWhenResized(window);
 }
 
 void placeDialogAt(wxTopLevelWindow* window, int cx, int cy) {
