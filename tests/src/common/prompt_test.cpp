@@ -2,6 +2,7 @@
 // dialog inside its own modal loop.
 #include "common/prompt.h"
 
+#include "common/dialog_place.h"
 #include "common/name_label.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <fstream>
 #include <vector>
@@ -227,6 +229,57 @@ TEST(Prompt, ModalAnswererWorksTheRealDialogInsideItsLoop) {
   EXPECT_EQ(vixo::showModal(dialog), wxID_OK);
   EXPECT_TRUE(wasModal);
   EXPECT_EQ(name->GetValue(), "Ann");
+}
+
+// The real box, worked once it is on the screen: Esc and the window's close button answer
+// "Cancel", as the desktop's own box does, also where the box has no such button; a box
+// without a point of its own stands inside the work area, however long its one line is.
+TEST(Prompt, EscAndCloseAnswerCancelOnTheRealBox) {
+  Answerers restore;
+  const struct {
+    const char* what;
+    long style;
+  } styles[] = {
+      {"OK", wxOK},
+      {"Yes and No", wxYES_NO},
+      {"Yes, No and Cancel", wxYES_NO | wxCANCEL},
+      {"OK and Cancel", wxOK | wxCANCEL},
+  };
+  const wxRect area = vixo::workAreaAt(wxGetMousePosition());
+  for (const auto& s : styles) {
+    for (const bool escape : {true, false}) {
+      SCOPED_TRACE(std::string(s.what) + (escape ? ", Esc" : ", closed"));
+      wxRect seen;
+      wxTimer look;
+      look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+          auto* box = dynamic_cast<wxDialog*>(window);
+          if (!box || !box->IsModal() || box->GetTitle() != "Question") continue;
+          look.Stop();
+          seen = box->GetRect();
+          if (escape) {
+            wxKeyEvent key(wxEVT_CHAR_HOOK);
+            key.m_keyCode = WXK_ESCAPE;
+            key.SetEventObject(box);
+            box->GetEventHandler()->ProcessEvent(key);
+          } else {
+            box->Close();
+          }
+          // A box that stays open fails the case instead of the run.
+          if (box->IsModal()) box->EndModal(-1);
+        }
+      });
+      look.Start(20);
+      vixo::Prompt prompt;
+      prompt.caption = "Question";
+      prompt.text = "Replace /" + wxString(400, 'x') + "?";
+      prompt.style = s.style;
+      EXPECT_EQ(vixo::showPrompt(prompt), wxID_CANCEL);
+      look.Stop();
+      EXPECT_TRUE(area.Contains(seen))
+          << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height;
+    }
+  }
 }
 
 }  // namespace
