@@ -11,17 +11,14 @@
 namespace vixo {
 namespace {
 
-// wxDisplay of an index that does not exist asserts: the index is checked first.
-int primaryDisplayIndex() {
+// Display `index`; the primary display for an index that names no display (wxNOT_FOUND among
+// them): wxDisplay of an index that does not exist asserts.
+wxDisplay displayOf(int index) {
+  if (index >= 0 && static_cast<unsigned>(index) < wxDisplay::GetCount())
+    return wxDisplay(static_cast<unsigned>(index));
   for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
-    if (wxDisplay(i).IsPrimary()) return static_cast<int>(i);
-  return 0;
-}
-
-// The work area of display `index`; the primary display's for wxNOT_FOUND.
-wxRect workAreaOfDisplay(int index) {
-  return wxDisplay(static_cast<unsigned>(index == wxNOT_FOUND ? primaryDisplayIndex() : index))
-      .GetClientArea();
+    if (wxDisplay(i).IsPrimary()) return wxDisplay(i);
+  return wxDisplay(0u);
 }
 
 // The rectangle shrunk to the area where it is larger, then moved inside it.
@@ -37,29 +34,18 @@ wxRect keptInside(wxRect rect, const wxRect& area) {
 
 unsigned displayCount() { return std::max(1u, wxDisplay::GetCount()); }
 
-wxRect displayRect(int index) {
-  if (index < 0 || static_cast<unsigned>(index) >= wxDisplay::GetCount())
-    index = primaryDisplayIndex();
-  return wxDisplay(static_cast<unsigned>(index)).GetGeometry();
-}
+wxRect displayRect(int index) { return displayOf(index).GetGeometry(); }
 
-wxRect displayRectAt(wxPoint point) {
-  const int index = wxDisplay::GetFromPoint(point);
-  return displayRect(index == wxNOT_FOUND ? primaryDisplayIndex() : index);
-}
+wxRect displayRectAt(wxPoint point) { return displayRect(wxDisplay::GetFromPoint(point)); }
 
 wxPoint windowCentre(const wxWindow& window) {
   const wxRect r = window.GetRect();
   return {(2 * r.x + r.width - 1) / 2, (2 * r.y + r.height - 1) / 2};
 }
 
-wxRect displayWorkArea(int index) {
-  if (index < 0 || static_cast<unsigned>(index) >= wxDisplay::GetCount())
-    index = primaryDisplayIndex();
-  return workAreaOfDisplay(index);
-}
+wxRect displayWorkArea(int index) { return displayOf(index).GetClientArea(); }
 
-wxRect workAreaAt(wxPoint point) { return workAreaOfDisplay(wxDisplay::GetFromPoint(point)); }
+wxRect workAreaAt(wxPoint point) { return displayWorkArea(wxDisplay::GetFromPoint(point)); }
 
 wxRect placedRect(wxSize size, int cx, int cy) {
   return keptInside({wxPoint(cx - size.x / 2, cy - size.y / 2), size}, workAreaAt({cx, cy}));
@@ -122,7 +108,7 @@ void placeDialogAt(wxTopLevelWindow* window, int cx, int cy) {
 }
 
 wxRect workAreaOf(const wxWindow* window) {
-  return workAreaOfDisplay(window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND);
+  return displayWorkArea(window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND);
 }
 
 void fitIntoWorkArea(wxTopLevelWindow* window) {

@@ -267,6 +267,37 @@ class DesktopTest : public PlayerTest {
     dialog.EndModal(-1);
   }
 
+  // A pass of the task as the start dialog begins it: the player, the play of the task's method
+  // and the pass's store; at the test machine with the observer's name, or online on a free
+  // loopback port with the observers' page of the source tree.
+  struct Pass {
+    std::unique_ptr<DefaultPlayer> player;
+    std::shared_ptr<VIXOplay> play;
+    ResultStore store;
+    int port = 0;
+  };
+  static Pass offlinePass(const Task& task, const std::wstring& taskPath,
+                          const std::wstring& observer = L"Ann") {
+    Pass pass;
+    pass.player = std::make_unique<PlayerOffline>();
+    pass.play = task.method()->createPlay(
+        PlayContext(LoadedTask(task, taskPath), pass.player.get(), observer, "", 0, false, false));
+    if (pass.play) pass.store = ResultStore(pass.play);
+    return pass;
+  }
+  Pass onlinePass(const Task& task) {
+    Pass pass;
+    auto player = std::make_unique<PlayerOnline>();
+    player->onlineOptions.programFolder = fromUtf8(VIXO_PAGE_FOLDER) + L"/";
+    pass.player = std::move(player);
+    pass.port = freeLoopbackPort();
+    pass.play = task.method()->createPlay(PlayContext(LoadedTask(task, fromUtf8(folder / "o.vixo")),
+                                                      pass.player.get(), L"Operator", "127.0.0.1",
+                                                      pass.port, true, false));
+    if (pass.play) pass.store = ResultStore(pass.play);
+    return pass;
+  }
+
   std::vector<Met> met;
   std::map<std::string, std::function<void()>> boxAnswers;
   wxTimer boxes;
@@ -301,11 +332,9 @@ TEST_F(DesktopTest, EveryWindowOfAnOfflinePassStandsAboveAndGetsTheKeys) {
       task.files[1].path = fromUtf8(folder / "notes.txt");
     }
     const std::wstring taskPath = fromUtf8(folder / (std::string(c.how) + ".vixo"));
-    auto player = std::make_unique<PlayerOffline>();
-    auto play = task.method()->createPlay(
-        PlayContext(LoadedTask(task, taskPath), player.get(), L"Ann", "", 0, false, false));
-    ASSERT_TRUE(play);
-    ResultStore store(play);
+    Pass pass = offlinePass(task, taskPath);
+    ASSERT_TRUE(pass.play);
+    auto& [player, play, store, port] = pass;
 
     vixo::setModalAnswerer([&](wxDialog& d) {
       EXPECT_TRUE(waitOnScreen(&d));
@@ -349,13 +378,9 @@ TEST_F(DesktopTest, TheOnlineControlPanelAndItsBoxesStandAboveAndGetTheKeys) {
   Task task = dsisTask(clips, 2);
   task.properties["network"] = Any::of(true);
   task.properties["networkInstrTime"] = Any::of(0LL);
-  auto player = std::make_unique<PlayerOnline>();
-  player->onlineOptions.programFolder = fromUtf8(VIXO_PAGE_FOLDER) + L"/";
-  auto play = task.method()->createPlay(PlayContext(LoadedTask(task, fromUtf8(folder / "o.vixo")),
-                                                    player.get(), L"Operator", "127.0.0.1",
-                                                    freeLoopbackPort(), true, false));
-  ASSERT_TRUE(play);
-  ResultStore store(play);
+  Pass pass = onlinePass(task);
+  ASSERT_TRUE(pass.play);
+  auto& [player, play, store, port] = pass;
 
   vixo::setModalAnswerer([&](wxDialog& d) {
     auto* panel = dynamic_cast<NetworkControlPanel*>(&d);
@@ -716,11 +741,9 @@ TEST_F(SmallDesktopTest, ALongObserverNameKeepsTheWindowsOnTheScreen) {
   const wxRect screen = vixo::displayRect(0);
   const std::wstring taskPath = fromUtf8(folder / "task.vixo");
   const Task task = dsisTask(clips, 2);
-  auto player = std::make_unique<PlayerOffline>();
-  auto play = task.method()->createPlay(
-      PlayContext(LoadedTask(task, taskPath), player.get(), name, "", 0, false, false));
-  ASSERT_TRUE(play);
-  ResultStore store(play);
+  Pass pass = offlinePass(task, taskPath, name);
+  ASSERT_TRUE(pass.play);
+  auto& [player, play, store, port] = pass;
   std::vector<std::string> offScreen;
   vixo::setModalAnswerer([&](wxDialog& d) {
     EXPECT_TRUE(waitOnScreen(&d));
@@ -803,11 +826,9 @@ TEST_F(SmallDesktopTest, TheQuestionAboutAnUnfinishedPassStaysOnTheScreen) {
   const std::wstring taskPath = fromUtf8(folder / "task.vixo");
   const Task task = dsisTask(clips, 3);
   {
-    auto player = std::make_unique<PlayerOffline>();
-    auto play = task.method()->createPlay(
-        PlayContext(LoadedTask(task, taskPath), player.get(), name, "", 0, false, false));
-    ASSERT_TRUE(play);
-    ResultStore store(play);
+    Pass pass = offlinePass(task, taskPath, name);
+    ASSERT_TRUE(pass.play);
+    auto& [player, play, store, port] = pass;
     int dialogs = 0;
     vixo::setModalAnswerer([&](wxDialog& d) {
       EXPECT_TRUE(waitOnScreen(&d));
@@ -877,14 +898,9 @@ class TopBarDesktopTest : public DesktopTest {
 TEST_F(TopBarDesktopTest, ThePanelUnderTheBarLeavesTheCodeReadable) {
   Task task = dsisTask(clips, 2);
   task.properties["network"] = Any::of(true);
-  auto player = std::make_unique<PlayerOnline>();
-  player->onlineOptions.programFolder = fromUtf8(VIXO_PAGE_FOLDER) + L"/";
-  const int port = freeLoopbackPort();
-  auto play = task.method()->createPlay(PlayContext(LoadedTask(task, fromUtf8(folder / "o.vixo")),
-                                                    player.get(), L"Operator", "127.0.0.1", port,
-                                                    true, false));
-  ASSERT_TRUE(play);
-  ResultStore store(play);
+  Pass pass = onlinePass(task);
+  ASSERT_TRUE(pass.play);
+  auto& [player, play, store, port] = pass;
   // No box is met on the screen here: the desktop lists no windows.
   PromptLog prompts;
   prompts.answer = [](const vixo::Prompt& p) {
