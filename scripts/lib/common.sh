@@ -35,6 +35,8 @@ VIXO_TEST_PACKAGES+=(xvfb xauth dbus x11-utils xdotool)
 VIXO_TEST_PACKAGES+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # A window manager for the window tests that run on a desktop like an operator's.
 VIXO_TEST_PACKAGES+=(openbox)
+# A German locale for the set-up scripts' test (its definitions; apt ships its translations).
+VIXO_TEST_PACKAGES+=(locales)
 # The fuzz targets are built with clang's libFuzzer.
 VIXO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
@@ -42,29 +44,50 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# apt-get as root. While another process holds the package manager's lock (on a fresh machine
-# the system's automatic updates often do for the first minutes), it says so and tries again every
-# VIXO_APT_POLL seconds (5), for at most VIXO_APT_WAIT seconds (600) in all; any other failure
-# ends it at once. The exit status is apt-get's last.
+# apt-get as root, in the C locale, so that its messages read alike on a system in any language:
+# a lock held by another process is recognised by them. While another process holds the package
+# manager's lock (on a fresh machine the system's automatic updates often do for the first
+# minutes), it says so and tries again every VIXO_APT_POLL seconds (5), for at most
+# VIXO_APT_WAIT seconds (600) over all the calls of the shell, so that a whole set-up waits one
+# limit; apt-get's own lines about the lock are shown at the first try only. Any other failure
+# (no permission, a read-only package database, a package that does not exist) ends it at once
+# with apt-get's message. The exit status is apt-get's last.
+VIXO_APT_WAITED_US=0  # microseconds this shell has waited for the lock so far
+
+# apt-get's lines as they come, without its lines about the lock when $1 is 1.
+_apt_lines() {
+  local line
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [ "$1" -eq 1 ] && [[ "$line" =~ ^E:\ .*[Ll]ock ]]; then continue; fi
+    printf '%s\n' "$line"
+  done
+}
 apt_get() {
-  local limit="${VIXO_APT_WAIT:-600}" poll="${VIXO_APT_POLL:-5}" start=$SECONDS log status
+  local limit="${VIXO_APT_WAIT:-600}" poll="${VIXO_APT_POLL:-5}" log status
+  local last="" now hide=0
   log="$(mktemp)" || return 1
   while :; do
     # apt-get's own status, with or without pipefail, also where the caller stops at the first
     # failing command (set -e).
     {
-      as_root env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>&1 | tee "$log"
+      as_root env LC_ALL=C LANGUAGE= DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>&1 |
+        tee "$log" | _apt_lines "$hide"
       status=${PIPESTATUS[0]}
     } || true
     [ "$status" -eq 0 ] && break
-    grep -qE "Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock" "$log" ||
-      break
-    if [ $((SECONDS - start)) -ge "$limit" ]; then
+    grep -q "^E: Could not get lock" "$log" || break
+    # The time between this try and the last one is time waited; the clock's decimal point
+    # is the locale's.
+    now="${EPOCHREALTIME//[!0-9]/}"
+    [ -n "$last" ] && VIXO_APT_WAITED_US=$((VIXO_APT_WAITED_US + 10#$now - 10#$last))
+    last="$now"
+    if [ "$VIXO_APT_WAITED_US" -ge $((limit * 1000000)) ]; then
       echo "The package manager stayed locked by another process for $limit seconds." >&2
       break
     fi
     echo "Waiting for the package manager: another process holds its lock" \
-      "($((SECONDS - start)) s so far, at most $limit s) ..."
+      "($((VIXO_APT_WAITED_US / 1000000)) s so far, at most $limit s) ..."
+    hide=1
     sleep "$poll"
   done
   rm -f "$log"

@@ -1,12 +1,19 @@
 #include "common/dialog_place.h"
 
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
+// After the toolkit's headers: Xlib's macros (None, Status, Bool) would rename their words.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace vixo {
 namespace {
@@ -30,6 +37,42 @@ wxRect keptInside(wxRect rect, const wxRect& area) {
   return rect;
 }
 
+// A CARDINAL list property of the X root window; empty when it is not set.
+std::vector<long> rootCardinals(Display* display, const char* name) {
+  std::vector<long> values;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0,
+                         4096, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 32) {
+    // Xlib hands 32-bit items to clients as longs.
+    const auto* items = reinterpret_cast<const long*>(data);
+    values.assign(items, items + count);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+// The work area that the window manager announces for the current desktop (_NET_WORKAREA), in
+// screen pixels; none without an X server or where no window manager announces one.
+std::optional<wxRect> announcedWorkArea() {
+  const wxDisplayInfo info = wxGetDisplayInfo();
+  if (info.type != wxDisplayX11 || !info.dpy) return std::nullopt;
+  auto* display = static_cast<Display*>(info.dpy);
+  const std::vector<long> areas = rootCardinals(display, "_NET_WORKAREA");
+  const std::vector<long> current = rootCardinals(display, "_NET_CURRENT_DESKTOP");
+  size_t desktop = current.empty() ? 0 : static_cast<size_t>(std::max(current[0], 0L));
+  if (4 * desktop + 4 > areas.size()) desktop = 0;
+  if (areas.size() < 4) return std::nullopt;
+  const long* a = areas.data() + 4 * desktop;
+  if (a[2] <= 0 || a[3] <= 0) return std::nullopt;
+  return wxRect(static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]),
+                static_cast<int>(a[3]));
+}
+
 }  // namespace
 
 unsigned displayCount() { return std::max(1u, wxDisplay::GetCount()); }
@@ -38,17 +81,56 @@ wxRect displayRect(int index) { return displayOf(index).GetGeometry(); }
 
 wxRect displayRectAt(wxPoint point) { return displayRect(wxDisplay::GetFromPoint(point)); }
 
-wxPoint windowCentre(const wxWindow& window) {
-  const wxRect r = window.GetRect();
-  return {(2 * r.x + r.width - 1) / 2, (2 * r.y + r.height - 1) / 2};
+namespace {
+
+// The size by which a window is centred: a dialog's without the frame that a window manager puts
+// around it, which the toolkit knows at some times and not at others (so that the same dialog
+// would be centred by two sizes, and move).
+wxSize centringSize(const wxWindow& window) {
+  return dynamic_cast<const wxDialog*>(&window) ? window.GetClientSize() : window.GetSize();
 }
 
-wxRect displayWorkArea(int index) { return displayOf(index).GetClientArea(); }
+}  // namespace
+
+wxPoint centreAt(const wxWindow& window, wxPoint origin) {
+  const wxSize size = centringSize(window);
+  return {(2 * origin.x + size.x - 1) / 2, (2 * origin.y + size.y - 1) / 2};
+}
+
+wxPoint windowCentre(const wxWindow& window) { return centreAt(window, window.GetPosition()); }
+
+wxRect displayWorkArea(int index) {
+  const wxDisplay display = displayOf(index);
+  const wxRect whole = display.GetGeometry();
+  const wxRect area = display.GetClientArea();
+  // While a full-screen window of the program is on a display, GTK gives the whole display as
+  // its work area, but the window manager still keeps dialogs out of the desktop's bars: their
+  // place is read from the window manager itself. As GTK does, only on the primary display,
+  // since the one announced rectangle cannot describe the bars of several.
+  if (area != whole || !(display.IsPrimary() || displayCount() == 1)) return area;
+  const std::optional<wxRect> announced = announcedWorkArea();
+  if (!announced || !announced->Intersects(whole)) return area;
+  return announced->Intersect(whole);
+}
 
 wxRect workAreaAt(wxPoint point) { return displayWorkArea(wxDisplay::GetFromPoint(point)); }
 
-wxRect placedRect(wxSize size, int cx, int cy) {
-  return keptInside({wxPoint(cx - size.x / 2, cy - size.y / 2), size}, workAreaAt({cx, cy}));
+namespace {
+
+// The window's rectangle of `size` whose centre by `centring` is (cx, cy), kept inside the
+// work area there: the inverse of centreAt, so that a dialog placed at the centre remembered
+// from the last one comes back to the same place, also when its width or height is even.
+wxRect placedRect(wxSize size, wxSize centring, int cx, int cy) {
+  return keptInside({wxPoint(cx - (centring.x - 1) / 2, cy - (centring.y - 1) / 2), size},
+                    workAreaAt({cx, cy}));
+}
+
+}  // namespace
+
+wxRect placedRect(wxSize size, int cx, int cy) { return placedRect(size, size, cx, cy); }
+
+wxRect placedRect(const wxWindow& window, int cx, int cy) {
+  return placedRect(window.GetSize(), centringSize(window), cx, cy);
 }
 
 namespace {
@@ -82,7 +164,7 @@ void keepInsideWhenResized(wxTopLevelWindow* window) {
 
 void keepAt(wxTopLevelWindow* window, int cx, int cy) {
   if (!window) return;
-  const wxRect rect = placedRect(window->GetSize(), cx, cy);
+  const wxRect rect = placedRect(*window, cx, cy);
   if (rect.GetSize() != window->GetSize()) window->SetSize(rect.GetSize());
   window->Move(rect.GetPosition());
   keepInsideWhenResized(window);

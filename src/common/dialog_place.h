@@ -20,16 +20,22 @@ wxRect displayRectAt(wxPoint point);
 unsigned displayCount();
 wxRect displayRect(int index);
 
-// The centre of the window's rectangle, rounded down: ((2x + w - 1) / 2, (2y + h - 1) / 2).
+// The centre of the window by which it is placed, rounded down: ((2x + w - 1) / 2,
+// (2y + h - 1) / 2) of its position (x, y) and its size (w, h), a dialog's without the frame that
+// the desktop puts around it.
 wxPoint windowCentre(const wxWindow& window);
+// The centre that the window would have at `origin` (its top-left corner).
+wxPoint centreAt(const wxWindow& window, wxPoint origin);
 
-// Moves the window so that its centre is at (cx, cy), but keeps it inside the work area of the
+// Moves the window so that its centre (as windowCentre gives it) is at (cx, cy), so that a window
+// placed at its own centre stays where it is, but keeps it inside the work area of the
 // display that holds the point (shrunk to the work area when larger, its left and top edges
 // kept), then puts the mouse pointer on the window's centre when the window has an area.
 void placeDialogAt(wxTopLevelWindow* window, int cx, int cy);
 // Places the window as placeDialogAt does, leaving the mouse pointer where it is.
 void keepAt(wxTopLevelWindow* window, int cx, int cy);
-// Where placeDialogAt puts a window of the size.
+// Where placeDialogAt puts the window, or a window of the size that has no frame.
+wxRect placedRect(const wxWindow& window, int cx, int cy);
 wxRect placedRect(wxSize size, int cx, int cy);
 
 // The work area (the display less the desktop's panels) of display `index`; the primary

@@ -137,8 +137,10 @@ namespace {
 std::vector<wxString> choose(const FilePrompt& prompt, int& filter) {
   filter = 0;
   if (fileAnswerer()) return fileAnswerer()(prompt);
+  // The desktop's chooser would ask about the name as typed, which may not be the file written
+  // (an extension is added below): only the program's own question is asked, about that file.
   wxFileDialog chooser(prompt.parent, prompt.message, prompt.defaultDir, prompt.defaultFile,
-                       prompt.wildcard, prompt.style);
+                       prompt.wildcard, prompt.style & ~wxFD_OVERWRITE_PROMPT);
   std::vector<wxString> chosen;
   if (chooser.ShowModal() != wxID_OK) return chosen;
   filter = chooser.GetFilterIndex();
@@ -202,10 +204,7 @@ std::vector<wxString> showFilePrompt(const FilePrompt& prompt) {
     // filter's extension to a name without it ("study 2026.12.12", "Lab v1.2"): a task or table
     // then lacks the extension that the choosers' filters and the file managers look for.
     const wxString path = withExtension(chosen.front(), filterPatterns(prompt.wildcard, filter));
-    if (path == chosen.front() || !(prompt.style & wxFD_OVERWRITE_PROMPT) ||
-        !wxFileName::Exists(path))
-      return {path};
-    // The chooser asked about the name typed, not about this one.
+    if (!(prompt.style & wxFD_OVERWRITE_PROMPT) || !wxFileName::Exists(path)) return {path};
     const wxFileName name(path);
     Prompt question;
     question.parent = prompt.parent;

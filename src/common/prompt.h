@@ -53,8 +53,8 @@ struct FilePrompt {
 // The chosen paths, full; empty when the chooser was cancelled. A save chooser's name that does
 // not end with one of the chosen filter's extensions (ignoring case) gets the filter's first
 // (".vixo" of "VIXO task files (*.vixo)|*.vixo"), as other desktops' choosers add it; when a
-// file of that name exists and the style asks, the person is asked whether to replace it, and
-// "Cancel" shows the chooser again.
+// file of the name so made exists and the style asks, the person is asked once whether to
+// replace it (the desktop's chooser asks nothing), and "Cancel" shows the chooser again.
 std::vector<wxString> showFilePrompt(const FilePrompt& prompt);
 
 // The patterns of the wildcard's filter number `filter` ("*.png" and "*.jpg" of

@@ -73,6 +73,13 @@ PlayerOnline::PlayerOnline() {
     e.Skip();
     if (*self && e.GetEventObject() == panel) (*self)->controlPanel = nullptr;
   });
+  controlPanel->Bind(wxEVT_SIZE, [self = self, panel = controlPanel](wxSizeEvent& e) {
+    e.Skip();
+    // After the toolkit has taken the new size; dropped with the panel when it goes first.
+    panel->CallAfter([self] {
+      if (*self) (*self)->panelResized();
+    });
+  });
 }
 
 PlayerOnline::~PlayerOnline() {
@@ -149,7 +156,7 @@ void PlayerOnline::showInstructions(const std::wstring& message) {
   if (sharesDisplay()) {
     // Beside the panel, whose buttons the operator needs while the observers read.
     const wxRect area = vixo::displayWorkArea(fullScreenWnd->displayIndex);
-    const wxRect panel = vixo::placedRect(controlPanel->GetSize(), questionsX, questionsY);
+    const wxRect panel = vixo::placedRect(*controlPanel, questionsX, questionsY);
     const wxSize size = dialog->GetSize();
     const picture_layout::Rect place = picture_layout::placeClearOf(
         {area.x, area.y, area.width, area.height}, {panel.x, panel.y, panel.width, panel.height},
@@ -177,12 +184,17 @@ bool PlayerOnline::sharesDisplay() const {
 }
 
 void PlayerOnline::keepLinkClearOfPanel(const std::wstring& address, const wxImage& picture) {
+  laidOutLink = address;
+  laidOutPicture = std::make_shared<wxImage>(picture);
+  laidOutWidth = laidOutHeight = 0;
   if (!sharesDisplay()) return;
   const wxRect display = vixo::displayRect(fullScreenWnd->displayIndex);
   // The panel is a dialog: the desktop keeps it out of its own bars, so it is laid out inside
   // the display's work area, in the window's coordinates.
   const wxRect area = vixo::displayWorkArea(fullScreenWnd->displayIndex);
   const wxSize panel = controlPanel->GetSize();
+  laidOutWidth = panel.x;
+  laidOutHeight = panel.y;
   const wxSize link = fullScreenWnd->linkBoxSize();
   const int side = fullScreenWnd->linkPictureSide();
   // Two pixels a module at the least, for a phone's camera.
@@ -193,8 +205,25 @@ void PlayerOnline::keepLinkClearOfPanel(const std::wstring& address, const wxIma
   if (place.pictureSide < side || place.pictureTop > 0)
     fullScreenWnd->showLink(wxString(address), picture, place.pictureSide, place.pictureTop);
   // The centre at which runModal places the panel where it was put.
-  questionsX = display.x + place.panel.x + place.panel.width / 2;
-  questionsY = display.y + place.panel.y + place.panel.height / 2;
+  const wxPoint centre =
+      vixo::centreAt(*controlPanel, {display.x + place.panel.x, display.y + place.panel.y});
+  questionsX = centre.x;
+  questionsY = centre.y;
+}
+
+void PlayerOnline::panelResized() {
+  if (!controlPanel || !controlPanel->IsShown() || !fullScreenWnd || !laidOutPicture ||
+      laidOutWidth <= 0)
+    return;
+  const wxSize size = controlPanel->GetSize();
+  if (size.x <= laidOutWidth && size.y <= laidOutHeight) return;
+  // Copies: the layout keeps what it is given.
+  const std::wstring address = laidOutLink;
+  const std::shared_ptr<wxImage> picture = laidOutPicture;
+  // From the code's own size, as the first layout began.
+  fullScreenWnd->showLink(wxString(address), *picture);
+  keepLinkClearOfPanel(address, *picture);
+  vixo::keepAt(controlPanel, questionsX, questionsY);
 }
 
 bool PlayerOnline::runVotingStage() {

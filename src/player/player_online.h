@@ -93,6 +93,9 @@ class PlayerOnline : public DefaultPlayer {
   // On a shared display: the panel's place beside the link and its QR code, and the code
   // shrunk as far as that needs.
   void keepLinkClearOfPanel(const std::wstring& address, const wxImage& picture);
+  // The panel's frame is known only once the window manager has framed it: a panel that the
+  // frame made larger than the size it was laid out for is laid out again and moved there.
+  void panelResized();
   // The handler of a one-question method: the mark of sub-question 0's single index.
   VoteHandler singleMark(int (*mark)(int index));
   // Publishes the question, makes `handler` the vote handler and runs the voting stage.
@@ -103,6 +106,10 @@ class PlayerOnline : public DefaultPlayer {
   // behind it have reached this thread).
   void handleAcceptedVotes();
 
+  // What the link and the panel were last laid out with.
+  std::wstring laidOutLink;
+  std::shared_ptr<wxImage> laidOutPicture;
+  int laidOutWidth = 0, laidOutHeight = 0;
   // Votes handled on this thread since the state was made.
   connections::VariableMemPtr<long long> votesHandled = connections::makeVariableMem(0LL);
   // This player while it lives, for the calls posted to its window.

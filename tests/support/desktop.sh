@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs a test program on a virtual X server of its own, 1920 x 1080 as an operator's screen (or
 # the size given, such as 800x600), either with Debian's openbox managing the windows
-# ("openbox"), with no window manager at all ("bare"), as the other window tests run, or with no
-# window manager but a desktop's top bar of 64 pixels ("topbar": the work area that the desktop
-# announces starts 64 pixels below the top of the screen; VIXO_TOP_BAR names the program that
-# announces it, tests/support/top_bar.cpp).
+# ("openbox"), with no window manager at all ("bare"), as the other window tests run, or with
+# openbox and a desktop's bar that reserves an edge of the screen ("topbar": a dock window of
+# VIXO_BAR, "<top|bottom|left|right> <pixels>", "top 64" when unset; VIXO_DOCK_BAR names the
+# program that shows it, tests/support/dock_bar.cpp), as GNOME's, XFCE's or LXDE's bar does.
 # Usage: desktop.sh openbox|bare|topbar [WIDTHxHEIGHT] <program> [arguments...]
 #
 # The program sees the desktop through DISPLAY, and VIXO_WINDOW_MANAGER tells it which desktop
@@ -25,13 +25,22 @@ if [ "$desktop" != openbox ] && [ "$desktop" != bare ] && [ "$desktop" != topbar
   echo "usage: $0 openbox|bare|topbar [WIDTHxHEIGHT] <program> [arguments...]" >&2
   exit 2
 fi
-if [ "$desktop" = topbar ] && [ ! -x "${VIXO_TOP_BAR:-}" ]; then
-  echo "topbar: VIXO_TOP_BAR names no program" >&2
-  exit 2
+bar=(${VIXO_BAR:-top 64})
+if [ "$desktop" = topbar ]; then
+  if [ ! -x "${VIXO_DOCK_BAR:-}" ]; then
+    echo "topbar: VIXO_DOCK_BAR names no program" >&2
+    exit 2
+  fi
+  if [ ${#bar[@]} -ne 2 ] || [[ ! "${bar[0]}" =~ ^(top|bottom|left|right)$ ]] ||
+     [[ ! "${bar[1]}" =~ ^[0-9]+$ ]]; then
+    echo "topbar: VIXO_BAR is not \"<top|bottom|left|right> <pixels>\": ${VIXO_BAR:-}" >&2
+    exit 2
+  fi
 fi
 
 work="$(mktemp -d)"
 cleanup() {
+  if [ -n "${dock:-}" ]; then kill "$dock" 2>/dev/null; wait "$dock" 2>/dev/null; fi
   if [ -n "${manager:-}" ]; then kill "$manager" 2>/dev/null; wait "$manager" 2>/dev/null; fi
   if [ -n "${server:-}" ]; then kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; fi
   rm -rf "$work"
@@ -52,30 +61,56 @@ fi
 export DISPLAY=":$number"
 export VIXO_WINDOW_MANAGER="$desktop"
 
-if [ "$desktop" != bare ]; then
-  if [ "$desktop" = openbox ]; then
-    # The configuration Debian ships, whatever the user's own holds; no session manager.
-    HOME="$work" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml \
-      >"$work/manager.log" 2>&1 &
-  else
-    "$VIXO_TOP_BAR" 64 >"$work/manager.log" 2>&1 &
-  fi
-  manager=$!
-  ready=""
-  for _ in $(seq 200); do
-    check="$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*')"
-    if [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME >/dev/null 2>&1; then
-      ready=yes
-      break
-    fi
-    if ! kill -0 "$manager" 2>/dev/null; then break; fi
+# while_running <pid> <command...>: true once the command succeeds, tried every 50 ms for 20 s
+# at most while the process runs.
+while_running() {
+  local pid="$1"
+  shift
+  for _ in $(seq 400); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.05
   done
-  if [ -z "$ready" ]; then
+  return 1
+}
+manager_announced() {
+  local check
+  check="$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*')"
+  [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME >/dev/null 2>&1
+}
+work_area_is() { xprop -root -notype _NET_WORKAREA 2>/dev/null | grep -q "= $1\(,\|$\)"; }
+
+if [ "$desktop" != bare ]; then
+  # The configuration Debian ships, whatever the user's own holds; no session manager.
+  HOME="$work" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml \
+    >"$work/manager.log" 2>&1 &
+  manager=$!
+  if ! while_running "$manager" manager_announced; then
     echo "$desktop did not start managing the windows:" >&2
     cat "$work/manager.log" >&2
     exit 1
   fi
+fi
+
+if [ "$desktop" = topbar ]; then
+  width="${size%x*}"
+  height="${size#*x}"
+  thickness="${bar[1]}"
+  case "${bar[0]}" in
+    top) area="0, $thickness, $width, $((height - thickness))" ;;
+    bottom) area="0, 0, $width, $((height - thickness))" ;;
+    left) area="$thickness, 0, $((width - thickness)), $height" ;;
+    right) area="0, 0, $((width - thickness)), $height" ;;
+  esac
+  "$VIXO_DOCK_BAR" "${bar[@]}" >"$work/dock.log" 2>&1 &
+  dock=$!
+  if ! while_running "$dock" work_area_is "$area"; then
+    echo "the window manager did not keep the bar's edge out of the work area ($area):" >&2
+    xprop -root _NET_WORKAREA >&2
+    cat "$work/dock.log" >&2
+    exit 1
+  fi
+  export VIXO_WORK_AREA="${area//,/}"
 fi
 
 "$@"

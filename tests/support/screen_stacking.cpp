@@ -75,15 +75,39 @@ std::string titleOf(Display* display, Window window) {
   return title;
 }
 
-ScreenWindow describe(Display* display, Window window) {
-  ScreenWindow out;
+// The window's rectangle on the screen, its border included when `border`.
+wxRect screenRect(Display* display, Window window, bool border) {
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, window, &attributes)) return out;
+  if (!XGetWindowAttributes(display, window, &attributes)) return {};
   int x = 0, y = 0;
   Window child = None;
-  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  const int b = border ? attributes.border_width : 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), -b, -b, &x, &y, &child);
+  return {x, y, attributes.width + 2 * b, attributes.height + 2 * b};
+}
+
+// The child of the root window that holds the window: the window manager's frame of a client,
+// or the client itself where nobody frames it.
+Window outermost(Display* display, Window window) {
+  for (;;) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return window;
+    if (children) XFree(children);
+    if (parent == root || parent == None) return window;
+    window = parent;
+  }
+}
+
+ScreenWindow describe(Display* display, Window window) {
+  ScreenWindow out;
+  out.rect = screenRect(display, window, false);
+  if (out.rect.IsEmpty()) return out;
   out.title = titleOf(display, window);
-  out.rect = wxRect(x, y, attributes.width, attributes.height);
+  out.frame = screenRect(display, outermost(display, window), true);
+  Window owner = None;
+  if (XGetTransientForHint(display, window, &owner) && owner != None)
+    out.owner = titleOf(display, owner);
   return out;
 }
 

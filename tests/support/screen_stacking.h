@@ -13,6 +13,8 @@ namespace vixo_test {
 struct ScreenWindow {
   std::string title;  // the window's name (UTF-8), as the toolkit set it
   wxRect rect;        // where it lies on the screen
+  wxRect frame;       // with the frame that the window manager puts around it (its title bar)
+  std::string owner;  // the title of the window it belongs to (a dialog's), if any
 };
 
 // A window manager announces itself on the screen's root window.

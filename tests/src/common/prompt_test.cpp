@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -126,66 +127,76 @@ TEST(Prompt, ASaveChooserAddsTheFiltersExtensionToANameWithoutOne) {
   }
 }
 
-// The name with the extension added may be a file that exists, which the chooser did not ask
-// about: the person is asked, and "Cancel" opens the chooser again at that name.
-TEST(Prompt, AnExistingFileUnderTheAddedExtensionIsReplacedOnlyWhenAllowed) {
+// The file written may exist: the person is asked once, about that file (the desktop's chooser,
+// which would ask about the name as typed, asks nothing), whether the extension was added or
+// typed; "Cancel" opens the chooser again at that name. The chooser is told to ask nothing.
+TEST(Prompt, AnExistingFileIsReplacedOnlyWhenAllowed) {
   Answerers restore;
   vixo_test::TempFolder folder;
   std::ofstream(folder / "ncA.vixo") << "{}";
+  std::ofstream(folder / "ncA") << "{}";  // as an earlier release saved a name typed so
   const wxString typed = wxString::FromUTF8(folder / "ncA");
   const wxString existing = wxString::FromUTF8(folder / "ncA.vixo");
-  for (const int answer : {wxID_YES, wxID_NO}) {
-    SCOPED_TRACE(answer == wxID_YES ? "Replace" : "Cancel");
-    std::vector<vixo::FilePrompt> choosers;
-    vixo::setFilePromptAnswerer([&](const vixo::FilePrompt& p) {
-      choosers.push_back(p);
-      // The second time the person gives up.
-      return choosers.size() == 1 ? std::vector<wxString>{typed} : std::vector<wxString>{};
-    });
-    std::vector<vixo::Prompt> questions;
-    vixo::setPromptAnswerer([&](const vixo::Prompt& p) {
-      questions.push_back(p);
-      return answer;
-    });
-    vixo::FilePrompt prompt;
-    prompt.message = "Save VIXO task";
-    prompt.wildcard = "VIXO task files (*.vixo)|*.vixo";
-    prompt.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
-    const std::vector<wxString> chosen = vixo::showFilePrompt(prompt);
+  for (const wxString& chosenName : {typed, existing}) {
+    for (const int answer : {wxID_YES, wxID_NO}) {
+      SCOPED_TRACE((chosenName == typed ? "typed without its extension, " : "typed whole, ") +
+                   std::string(answer == wxID_YES ? "Replace" : "Cancel"));
+      std::vector<vixo::FilePrompt> choosers;
+      vixo::setFilePromptAnswerer([&](const vixo::FilePrompt& p) {
+        choosers.push_back(p);
+        // The second time the person gives up.
+        return choosers.size() == 1 ? std::vector<wxString>{chosenName} : std::vector<wxString>{};
+      });
+      std::vector<vixo::Prompt> questions;
+      vixo::setPromptAnswerer([&](const vixo::Prompt& p) {
+        questions.push_back(p);
+        return answer;
+      });
+      vixo::FilePrompt prompt;
+      prompt.message = "Save VIXO task";
+      prompt.wildcard = "VIXO task files (*.vixo)|*.vixo";
+      prompt.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+      const std::vector<wxString> chosen = vixo::showFilePrompt(prompt);
 
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].caption, "Confirm Save As");
-    EXPECT_TRUE(questions[0].text.StartsWith(
-        wxString::FromUTF8("A file named “ncA.vixo” already exists. Do you want to replace it?")))
-        << questions[0].text;
-    EXPECT_EQ(questions[0].yesLabel, "Replace");
-    EXPECT_TRUE(questions[0].style & wxNO_DEFAULT);
-    if (answer == wxID_YES) {
-      EXPECT_EQ(chosen, std::vector<wxString>{existing});
-      EXPECT_EQ(choosers.size(), 1u);
-    } else {
-      EXPECT_TRUE(chosen.empty());
-      ASSERT_EQ(choosers.size(), 2u);
-      EXPECT_EQ(choosers[1].defaultDir, wxString::FromUTF8(folder.path()));
-      EXPECT_EQ(choosers[1].defaultFile, "ncA.vixo");
+      ASSERT_EQ(questions.size(), 1u);
+      EXPECT_EQ(questions[0].caption, "Confirm Save As");
+      EXPECT_TRUE(questions[0].text.StartsWith(
+          wxString::FromUTF8("A file named “ncA.vixo” already exists. Do you want to replace it?")))
+          << questions[0].text;
+      EXPECT_EQ(questions[0].yesLabel, "Replace");
+      EXPECT_TRUE(questions[0].style & wxNO_DEFAULT);
+      if (answer == wxID_YES) {
+        EXPECT_EQ(chosen, std::vector<wxString>{existing});
+        EXPECT_EQ(choosers.size(), 1u);
+      } else {
+        EXPECT_TRUE(chosen.empty());
+        ASSERT_EQ(choosers.size(), 2u);
+        EXPECT_EQ(choosers[1].defaultDir, wxString::FromUTF8(folder.path()));
+        EXPECT_EQ(choosers[1].defaultFile, "ncA.vixo");
+      }
     }
   }
 
-  // Without the overwrite prompt, or for the name typed with its extension (which the chooser
-  // asked about), nothing more is asked.
+  // Without the overwrite prompt, or where no file of the name written exists, nothing is asked.
+  std::filesystem::remove(folder / "ncA.vixo");
   std::vector<vixo::Prompt> questions;
   vixo::setPromptAnswerer([&](const vixo::Prompt& p) {
     questions.push_back(p);
     return wxID_NO;
   });
-  for (const wxString& chosen : {typed, existing}) {
+  for (const long style : {long(wxFD_SAVE | wxFD_OVERWRITE_PROMPT), long(wxFD_SAVE)}) {
     vixo::setFilePromptAnswerer(
-        [&](const vixo::FilePrompt&) { return std::vector<wxString>{chosen}; });
+        [&](const vixo::FilePrompt&) { return std::vector<wxString>{typed}; });
     vixo::FilePrompt prompt;
     prompt.wildcard = "VIXO task files (*.vixo)|*.vixo";
-    prompt.style = chosen == typed ? long(wxFD_SAVE) : long(wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    prompt.style = style;
     EXPECT_EQ(vixo::showFilePrompt(prompt), std::vector<wxString>{existing});
   }
+  std::ofstream(folder / "ncA.vixo") << "{}";
+  vixo::FilePrompt prompt;
+  prompt.wildcard = "VIXO task files (*.vixo)|*.vixo";
+  prompt.style = wxFD_SAVE;
+  EXPECT_EQ(vixo::showFilePrompt(prompt), std::vector<wxString>{existing});
   EXPECT_TRUE(questions.empty());
 }
 

@@ -10,6 +10,7 @@
 #include <wx/filedlg.h>
 #include <wx/hyperlink.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
@@ -21,8 +22,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,11 @@
 #include "support/screen_stacking.h"
 #include "support/screenshot.h"
 #include "support/ui_driver.h"
+
+// Rectangles in failures as x,y widthxheight.
+static void PrintTo(const wxRect& r, std::ostream* out) {
+  *out << r.x << "," << r.y << " " << r.width << "x" << r.height;
+}
 
 namespace {
 
@@ -233,6 +241,83 @@ class DesktopTest : public PlayerTest {
     return problems;
   }
 
+  // The frame of the top-level window with the title as the X server shows it, once it has
+  // stayed put for a while (the window manager takes its own time to place and frame it); an
+  // empty rectangle when no such window is shown within two seconds.
+  static wxRect frameOnScreen(const std::string& title) {
+    wxRect last;
+    int same = 0;
+    for (int i = 0; i < 100 && same < 3; ++i) {
+      wxRect frame;
+      for (const ScreenWindow& window : stackedWindows())
+        if (window.title == title) frame = window.frame;
+      same = !frame.IsEmpty() && frame == last ? same + 1 : 0;
+      last = frame;
+      settle(20);
+    }
+    return same < 3 ? wxRect() : last;
+  }
+  // Drags the window with the title by its title bar, as an operator moves a window: the
+  // pointer pressed on the bar, moved in steps and released.
+  static void dragByTitleBar(const std::string& title, int dx, int dy) {
+    ScreenWindow shown;
+    for (const ScreenWindow& window : stackedWindows())
+      if (window.title == title) shown = window;
+    ASSERT_GT(shown.rect.y, shown.frame.y) << "no title bar on " << title;
+    const wxPoint bar(shown.rect.x + 40, (shown.frame.y + shown.rect.y) / 2);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(bar);
+    settle(60);
+    mouse.MouseDown();
+    settle(60);
+    for (int step = 1; step <= 5; ++step) {
+      mouse.MouseMove(bar.x + dx * step / 5, bar.y + dy * step / 5);
+      settle(40);
+    }
+    mouse.MouseUp();
+    settle(60);
+  }
+  // Where each of a run's dialogs stood, for every dialog placed at the remembered point: the
+  // frames before the operator moved one (by `drag`, at the eighth, under a window manager, which
+  // gives windows a title bar to drag them by), the place it was moved to and the frames after.
+  struct Places {
+    explicit Places(wxPoint drag) : drag(drag) {}
+    wxPoint drag;
+    bool managed = windowManagerRunning();
+    std::vector<wxRect> before;
+    wxRect moved;
+    std::vector<wxRect> after;
+    // The dialog with the title is on the screen.
+    void see(const std::string& title) {
+      (moved.IsEmpty() ? before : after).push_back(frameOnScreen(title));
+      if (before.size() == 8 && moved.IsEmpty() && managed) {
+        dragByTitleBar(title, drag.x, drag.y);
+        moved = frameOnScreen(title);
+      }
+    }
+    // What differs from the place of the first dialog (before the move) or of the moved one,
+    // after `count` dialogs.
+    std::vector<std::string> wandering(size_t count) const {
+      std::vector<std::string> out;
+      if (before.size() + after.size() != count)
+        out.push_back(std::to_string(before.size() + after.size()) + " dialogs");
+      if (managed && moved.GetPosition() != before.back().GetPosition() + drag)
+        out.push_back("moved to " + ::testing::PrintToString(moved) + " from " +
+                      ::testing::PrintToString(before.back()));
+      const auto check = [&out](const std::vector<wxRect>& frames, const wxRect& place,
+                                const std::string& when) {
+        for (size_t i = 0; i < frames.size(); ++i)
+          if (frames[i] != place)
+            out.push_back(when + " #" + std::to_string(i + 1) + " at " +
+                          ::testing::PrintToString(frames[i]) + ", not " +
+                          ::testing::PrintToString(place));
+      };
+      if (!before.empty()) check(before, before.front(), "before the move");
+      if (managed) check(after, moved, "after the move");
+      return out;
+    }
+  };
+
   // A key for the native message box that has the keys.
   static void pressKey(int key) {
     wxUIActionSimulator keys;
@@ -296,6 +381,14 @@ class DesktopTest : public PlayerTest {
                                                       pass.port, true, false));
     if (pass.play) pass.store = ResultStore(pass.play);
     return pass;
+  }
+
+  // Runs the pass, whose dialogs the modal answerer answers, to its end and its box.
+  void runToItsEnd(Pass& pass) {
+    expectBox("Task finished", [] { clickBoxButton("Task finished", "OK"); });
+    pass.player->runPass(pass.store);
+    vixo::setModalAnswerer({});
+    EXPECT_TRUE(pass.play->isFinished());
   }
 
   std::vector<Met> met;
@@ -417,6 +510,70 @@ TEST_F(DesktopTest, TheOnlineControlPanelAndItsBoxesStandAboveAndGetTheKeys) {
                                             "box Test not finished"}));
   EXPECT_TRUE(player->interruptRequested->get());
   player.reset();
+}
+
+// Twenty questions at the test machine: the DSIS dialog, placed at the point remembered from
+// the last one, stands at the same place at every question; under a window manager the observer
+// moves it at the eighth question, and from then on it stands where it was put.
+TEST_F(DesktopTest, TheQuestionDialogComesBackWhereItWas) {
+  const Task task = dsisTask(clips, 21);
+  Pass pass = offlinePass(task, fromUtf8(folder / "places.vixo"));
+  ASSERT_TRUE(pass.play);
+  auto& [player, play, store, port] = pass;
+  // Where the start dialog, centred on the screen, leaves the point.
+  const wxRect screen = vixo::displayRect(0);
+  player->questionsX = screen.x + screen.width / 2;
+  player->questionsY = screen.y + screen.height / 2;
+  Places places({90, -70});
+  vixo::setModalAnswerer([&](wxDialog& d) {
+    EXPECT_TRUE(waitOnScreen(&d));
+    if (auto* vote = dynamic_cast<DlgVotingDSIS*>(&d)) {
+      places.see(vote->GetTitle().utf8_string());
+      sendKey(vote, '4');
+      click(vote->okButton);
+    } else if (auto* before = dynamic_cast<DlgBeforeVideo*>(&d)) {
+      sendKey(before, WXK_SPACE);
+    } else {
+      ADD_FAILURE() << "unexpected dialog " << d.GetTitle();
+    }
+    endUnanswered(d, *player);
+  });
+  runToItsEnd(pass);
+  EXPECT_EQ(places.wandering(20), std::vector<std::string>{});
+  player.reset();
+  settle(100);
+}
+
+// Twenty-one stages of an online pass: the operator's panel, placed at the point remembered
+// from the last stage, stands at the same place at every stage; under a window manager the
+// operator moves it at the eighth, and from then on it stands where it was put.
+TEST_F(DesktopTest, TheOnlinePanelComesBackWhereItWas) {
+  Task task = dsisTask(clips, 11);
+  task.properties["network"] = Any::of(true);
+  task.properties["networkInstrTime"] = Any::of(0LL);
+  task.properties["networkMaxTime"] = Any::of(0LL);
+  Pass pass = onlinePass(task);
+  ASSERT_TRUE(pass.play);
+  auto& [player, play, store, port] = pass;
+  Places places({-60, 40});
+  vixo::setModalAnswerer([&](wxDialog& d) {
+    auto* panel = dynamic_cast<NetworkControlPanel*>(&d);
+    if (!panel) {
+      ADD_FAILURE() << "unexpected dialog " << d.GetTitle();
+      return;
+    }
+    EXPECT_TRUE(waitOnScreen(panel));
+    if (panel->stageEnded) return;  // a voting stage without observers ends by itself
+    places.see(panel->GetTitle().utf8_string());
+    if (panel->stageText == "Waiting connections")
+      expectBox("No connections", [] { pressKey(WXK_RETURN); });  // start without observers
+    click(panel->proceedButton);
+    endUnanswered(*panel, *player);
+  });
+  runToItsEnd(pass);
+  EXPECT_EQ(places.wandering(21), std::vector<std::string>{});
+  player.reset();
+  settle(100);
 }
 
 // A task in a folder that was read-only when the pass began: its state cannot be saved. The
@@ -599,6 +756,12 @@ TEST_F(DesktopTest, TheEditorShowsItsControlsAndTheSettingsLabelsWhole) {
   settle(100);
 }
 
+// The whole text of a file; empty when it cannot be read.
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // The file chooser that runs, if any: the toolkit keeps it out of its list of windows.
 class ChooserHook : public wxModalDialogHook {
  public:
@@ -618,15 +781,19 @@ class ChooserHook : public wxModalDialogHook {
 
 // The desktop's own file chooser, worked with keys: a task saved and a table exported under
 // names typed without their extensions (a dated one among them) get them, so that the choosers
-// (whose filters show only such files) and the file managers find them. A name whose file with the
-// extension exists is asked about first; "Cancel" brings the chooser back and the file stays as it
-// was.
+// (whose filters show only such files) and the file managers find them. Only the program asks
+// whether to replace a file, and only about the file written: a file of exactly the name typed
+// (as an earlier release saved it) is neither asked about nor touched; a name whose file with the
+// extension exists is asked about once; "Cancel" brings the chooser back and the file stays as
+// it was.
 TEST_F(DesktopTest, NamesTypedWithoutTheirExtensionsGetThem) {
   setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);  // its recent tasks
   TempFolder saved;
   // What to type into each chooser that opens, in turn; an empty text presses Escape.
   std::vector<wxString> typing;
   std::vector<std::string> choosers;
+  // The questions that the desktop's chooser asked over itself.
+  std::vector<std::string> choosersQuestions;
   wxTimer typist;
   ChooserHook hook;
   typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -670,6 +837,19 @@ TEST_F(DesktopTest, NamesTypedWithoutTheirExtensionsGetThem) {
       typist.Start(50);
     }
   });
+  // A question of the chooser's own runs a loop of its own, in which the typist waits: it is
+  // seen and answered "Cancel" from here, so that the chooser stays and the name is typed again.
+  wxTimer questions;
+  questions.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    for (const ScreenWindow& window : stackedWindows()) {
+      if (window.owner != "Save VIXO task" && window.owner != "Save CSV") continue;
+      choosersQuestions.push_back(window.owner);
+      wxUIActionSimulator keys;
+      keys.MouseMove(centreOf(window.rect));
+      keys.Char(WXK_ESCAPE);
+    }
+  });
+  questions.Start(200);
   const auto typeInto = [&](std::vector<wxString> texts) {
     typing = std::move(texts);
     choosers.clear();
@@ -688,12 +868,43 @@ TEST_F(DesktopTest, NamesTypedWithoutTheirExtensionsGetThem) {
   EXPECT_FALSE(std::filesystem::exists(saved / "ncA"));
   EXPECT_EQ(editor->taskPath, fromUtf8(saved / "ncA.vixo"));
 
-  // A dated name: its dots make no extension.
-  typeInto({"study 2026.12.12"});
+  // A dated name: its dots make no extension. A file of exactly that name, as an earlier
+  // release saved it, is not asked about and stays as it was.
+  std::ofstream(saved / "study 2026.12.12") << "earlier";
+  expectBox("Confirm Save As", [] { clickBoxButton("Confirm Save As", "Cancel"); });
+  typeInto({"study 2026.12.12", ""});
   EXPECT_TRUE(editor->saveTaskAs());
+  EXPECT_EQ(choosers, std::vector<std::string>{"Save VIXO task"});
+  EXPECT_EQ(choosersQuestions, std::vector<std::string>{});
+  EXPECT_EQ(met.size(), 0u);
   EXPECT_TRUE(std::filesystem::exists(saved / "study 2026.12.12.vixo"));
-  EXPECT_FALSE(std::filesystem::exists(saved / "study 2026.12.12"));
+  EXPECT_EQ(fileText(saved / "study 2026.12.12"), "earlier");
   EXPECT_EQ(editor->taskPath, fromUtf8(saved / "study 2026.12.12.vixo"));
+
+  // Both files there: one question, about the file written, and "Replace" writes it.
+  std::filesystem::resize_file(saved / "study 2026.12.12.vixo", 0);
+  std::string asked;
+  boxAnswers.clear();
+  expectBox("Confirm Save As", [&] {
+    // Its lines as wrapped to the screen, joined.
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(modalDialog("Confirm Save As"))) {
+      wxString message = box->GetMessage();
+      message.Replace("\n", "");
+      asked = message.utf8_string();
+    }
+    clickBoxButton("Confirm Save As", "Replace");
+  });
+  typeInto({"study 2026.12.12", ""});
+  EXPECT_TRUE(editor->saveTaskAs());
+  boxes.Stop();
+  EXPECT_EQ(choosers, std::vector<std::string>{"Save VIXO task"});
+  EXPECT_EQ(choosersQuestions, std::vector<std::string>{});
+  ASSERT_EQ(met.size(), 1u);
+  EXPECT_EQ(met[0].what, "box Confirm Save As");
+  EXPECT_NE(asked.find("“study 2026.12.12.vixo” already exists"), std::string::npos) << asked;
+  EXPECT_GT(std::filesystem::file_size(saved / "study 2026.12.12.vixo"), 0u);
+  EXPECT_EQ(fileText(saved / "study 2026.12.12"), "earlier");
+  met.clear();
 
   // Again, over the file saved: the question, answered with its default "Cancel" (Enter), and
   // the chooser again, cancelled.
@@ -716,13 +927,22 @@ TEST_F(DesktopTest, NamesTypedWithoutTheirExtensionsGetThem) {
   // The chooser opens in the working folder: the name alone is typed, as a person would.
   const std::filesystem::path working = std::filesystem::current_path();
   std::filesystem::current_path(saved.path());
-  typeInto({"results"});
+  // A table of exactly the name typed, as an earlier release exported it: not asked about.
+  std::ofstream(saved / "results") << "earlier";
+  met.clear();
+  boxAnswers.clear();
+  expectBox("Confirm Save As", [] { clickBoxButton("Confirm Save As", "Cancel"); });
+  typeInto({"results", ""});
   EXPECT_TRUE(results->exportCsv());
+  boxes.Stop();
   std::filesystem::current_path(working);
   EXPECT_EQ(choosers, std::vector<std::string>{"Save CSV"});
+  EXPECT_EQ(choosersQuestions, std::vector<std::string>{});
+  EXPECT_EQ(met.size(), 0u);
   EXPECT_TRUE(std::filesystem::exists(saved / "results.csv"));
-  EXPECT_FALSE(std::filesystem::exists(saved / "results"));
+  EXPECT_EQ(fileText(saved / "results"), "earlier");
   typist.Stop();
+  questions.Stop();
   results->Destroy();
   editor->Destroy();
   settle(100);
@@ -882,33 +1102,38 @@ TEST_F(SmallDesktopTest, TheQuestionAboutAnUnfinishedPassStaysOnTheScreen) {
   EXPECT_TRUE(readPassHeaders(taskPath).isValid());  // still there to continue
 }
 
-// An 800 x 600 screen whose desktop keeps a top bar of 64 pixels (support/desktop.sh topbar): its
-// work area starts 64 pixels below the top.
-class TopBarDesktopTest : public DesktopTest {
+// A desktop whose bar reserves an edge of the screen, as GNOME's, XFCE's or LXDE's does
+// (support/desktop.sh topbar: openbox with a dock window): the work area that openbox keeps
+// windows in is given by VIXO_WORK_AREA ("x y width height").
+class BarDesktopTest : public DesktopTest {
  protected:
-  wxSize screenSize() const override { return {800, 600}; }
+  wxSize screenSize() const override { return vixo::displayRect(0).GetSize(); }
   void SetUp() override {
+    const char* given = std::getenv("VIXO_WORK_AREA");
+    ASSERT_TRUE(given) << "run under support/desktop.sh topbar";
+    std::istringstream(given) >> workArea.x >> workArea.y >> workArea.width >> workArea.height;
     DesktopTest::SetUp();
-    ASSERT_EQ(vixo::displayWorkArea(0), wxRect(0, 64, 800, 536));
+    ASSERT_EQ(vixo::displayWorkArea(0), workArea);
   }
+  wxRect workArea;
 };
 
-// On the narrow screen the operator's panel stands above the link and its QR code: below the top
-// bar, clear of both, and a phone's reader reads the code from the screen.
-TEST_F(TopBarDesktopTest, ThePanelUnderTheBarLeavesTheCodeReadable) {
+// The operator's panel on the observers' display, placed where the window manager lets it stand
+// (out of the bar), clear of the link and its QR code, which a phone's reader reads from the
+// screen; the program knows the work area while its full-screen window covers the display.
+TEST_F(BarDesktopTest, ThePanelOutOfTheBarLeavesTheCodeReadable) {
   Task task = dsisTask(clips, 2);
   task.properties["network"] = Any::of(true);
   Pass pass = onlinePass(task);
   ASSERT_TRUE(pass.play);
   auto& [player, play, store, port] = pass;
-  // No box is met on the screen here: the desktop lists no windows.
   PromptLog prompts;
   prompts.answer = [](const vixo::Prompt& p) {
     return p.caption == "Test not finished" ? wxID_NO : wxID_OK;  // "Exit discarding progress"
   };
-  const wxRect area = vixo::displayWorkArea(0);
   std::vector<std::string> seen;
   std::string decoded;
+  wxRect areaSeen;
   vixo::setModalAnswerer([&](wxDialog& d) {
     auto* panel = dynamic_cast<NetworkControlPanel*>(&d);
     if (!panel) {
@@ -916,22 +1141,44 @@ TEST_F(TopBarDesktopTest, ThePanelUnderTheBarLeavesTheCodeReadable) {
       return;
     }
     EXPECT_TRUE(waitOnScreen(panel));
-    const wxRect rect = panel->GetScreenRect();
+    areaSeen = vixo::displayWorkArea(0);
+    // The panel with its title bar, as the window manager shows it, once it has placed it.
+    const std::string title = panel->GetTitle().utf8_string();
+    wxRect frame;
+    loopUntil(
+        [&] {
+          for (const ScreenWindow& window : stackedWindows())
+            if (window.title == title) frame = window.frame;
+          return workArea.Contains(frame);
+        },
+        std::chrono::seconds(2));
+    settle(100);
+    for (const ScreenWindow& window : stackedWindows())
+      if (window.title == title) frame = window.frame;
+    const auto where = [](const wxRect& r) {
+      return " (" + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+             std::to_string(r.width) + "x" + std::to_string(r.height) + ")";
+    };
     auto* screen = player->fullScreenWnd;
-    if (!area.Contains(rect)) seen.push_back("the panel off the work area");
-    if (rect.Intersects(screen->firstImagePicture->GetScreenRect()))
-      seen.push_back("the panel over the code");
-    if (rect.Intersects(screen->linkPanel->GetScreenRect()))
-      seen.push_back("the panel over the link");
-    if (!vixo::displayRect(0).Contains(screen->linkPanel->GetScreenRect()))
-      seen.push_back("the link off the screen");
-    const std::string shot = saveImage(grabScreen(vixo::displayRect(0)), "online-under-top-bar");
+    const wxRect code = screen->firstImagePicture->GetScreenRect();
+    const wxRect link = screen->linkPanel->GetScreenRect();
+    if (!workArea.Contains(frame)) seen.push_back("the panel off the work area" + where(frame));
+    if (frame.Intersects(code)) seen.push_back("the panel over the code" + where(code));
+    if (frame.Intersects(link)) seen.push_back("the panel over the link" + where(link));
+    // The bar stays above the full-screen window.
+    if (!workArea.Contains(code)) seen.push_back("the code under the bar" + where(code));
+    if (!workArea.Contains(link)) seen.push_back("the link under the bar" + where(link));
+    const std::string shot = saveImage(
+        grabScreen(vixo::displayRect(0)),
+        "online-beside-a-bar-" + std::to_string(workArea.x) + "-" + std::to_string(workArea.y) +
+            "-" + std::to_string(workArea.width) + "-" + std::to_string(workArea.height));
     int status = 0;
     decoded = runCommand("zbarimg --quiet --raw " + shellQuote(shot), status);
     panel->Close();
   });
   player->runPass(store);
   vixo::setModalAnswerer({});
+  EXPECT_EQ(areaSeen, workArea);
   EXPECT_EQ(seen, std::vector<std::string>{});
   EXPECT_EQ(decoded, "http://127.0.0.1:" + std::to_string(port) + "\n");
   EXPECT_EQ(prompts.captions(), std::vector<wxString>{"Test not finished"});

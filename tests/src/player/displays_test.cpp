@@ -75,7 +75,8 @@ TEST_F(DisplaysTest, DisplayTestRunsOnTheChosenDisplay) {
 }
 
 // Where placeDialogAt puts a dialog (300 x 200 unless said) centred on a point: inside the
-// display that holds the point (800 x 600 at the left, 640 x 480 at its right).
+// display that holds the point (800 x 600 at the left, 640 x 480 at its right). The point is the
+// dialog's centre as windowCentre gives it, also for odd sizes.
 TEST_F(DisplaysTest, DialogsStayInsideTheDisplayThatHoldsThePoint) {
   struct Case {
     const char* what;
@@ -83,11 +84,12 @@ TEST_F(DisplaysTest, DialogsStayInsideTheDisplayThatHoldsThePoint) {
     wxRect expected;
     wxSize size = {300, 200};
   } cases[] = {
-      {"inside the second display", {1100, 300}, {950, 200, 300, 200}},
-      {"left edge of the second display, not the first", {820, 240}, {800, 140, 300, 200}},
-      {"above the top", {1000, 30}, {850, 0, 300, 200}},
+      {"inside the second display", {1100, 300}, {951, 201, 300, 200}},
+      {"an odd size", {1100, 300}, {950, 200, 301, 201}, {301, 201}},
+      {"left edge of the second display, not the first", {820, 240}, {800, 141, 300, 200}},
+      {"above the top", {1000, 30}, {851, 0, 300, 200}},
       {"past the right and bottom edges", {1400, 450}, {1140, 280, 300, 200}},
-      {"right edge of the first display, not the second", {780, 300}, {500, 200, 300, 200}},
+      {"right edge of the first display, not the second", {780, 300}, {500, 201, 300, 200}},
       {"on no display: the primary one", {1200, 550}, {500, 400, 300, 200}},
       {"far left of everything: the primary one", {-500, -500}, {0, 0, 300, 200}},
       {"wider and higher than its display", {1100, 300}, {800, 0, 640, 480}, {900, 700}},
@@ -108,6 +110,25 @@ TEST_F(DisplaysTest, DialogsStayInsideTheDisplayThatHoldsThePoint) {
           << wxGetMousePosition().x << "," << wxGetMousePosition().y;
     }
     dialog->Hide();
+  }
+}
+
+// A dialog placed at the centre remembered from the last one stays where it is, whatever the
+// parity of its size: placing at a point and taking the centre are each other's inverse.
+TEST_F(DisplaysTest, ADialogPlacedAtItsOwnCentreStays) {
+  for (const wxSize size :
+       {wxSize(300, 200), wxSize(301, 201), wxSize(474, 196), wxSize(476, 217)}) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    auto* dialog =
+        keep(new wxDialog(nullptr, wxID_ANY, "Question", wxDefaultPosition, size, wxBORDER_NONE));
+    vixo::placeDialogAt(dialog, 1100, 300);
+    EXPECT_EQ(vixo::windowCentre(*dialog), wxPoint(1100, 300));
+    const wxRect first = dialog->GetRect();
+    for (int i = 0; i < 5; ++i) {
+      const wxPoint centre = vixo::windowCentre(*dialog);
+      vixo::placeDialogAt(dialog, centre.x, centre.y);
+    }
+    EXPECT_EQ(dialog->GetRect(), first);
   }
 }
 
@@ -136,8 +157,8 @@ TEST_F(DisplaysTest, MessageBoxesAppearOnTheirPoint) {
   prompt.at = wxPoint(1120, 240);
   EXPECT_EQ(vixo::showPrompt(prompt), wxID_NO);
   ASSERT_FALSE(box.IsEmpty());
-  EXPECT_EQ(box.x, std::clamp(1120 - box.width / 2, 800, 1440 - box.width));
-  EXPECT_EQ(box.y, std::clamp(240 - box.height / 2, 0, 480 - box.height));
+  EXPECT_EQ(box.x, std::clamp(1120 - (box.width - 1) / 2, 800, 1440 - box.width));
+  EXPECT_EQ(box.y, std::clamp(240 - (box.height - 1) / 2, 0, 480 - box.height));
   EXPECT_NE(buttons.Find("Exit saving progress"), wxNOT_FOUND) << buttons;
   EXPECT_NE(buttons.Find("Continue test"), wxNOT_FOUND) << buttons;
 }
@@ -158,7 +179,7 @@ TEST_F(DisplaysTest, QuestionDialogsFollowTheRememberedCentre) {
     d.EndModal(wxID_OK);
   });
   EXPECT_EQ(player.runModal(question), wxID_OK);
-  EXPECT_EQ(shownAt, wxPoint(950, 150));
+  EXPECT_EQ(shownAt, wxPoint(951, 151));
   EXPECT_EQ(wxPoint(player.questionsX, player.questionsY), wxPoint(919, 349));
 }
 
