@@ -650,8 +650,11 @@ TEST_F(ResultsDialogTest, CsvThatCannotBeWrittenShowsTheMessageAndLeavesNoPart) 
   std::string answer;
   vixo::setFilePromptAnswerer(
       [&](const vixo::FilePrompt&) { return std::vector<wxString>{wxString::FromUTF8(answer)}; });
+  // Replacing the file that is there is asked about first, and allowed.
   std::vector<vixo::Prompt> shown;
+  int replacing = 0;
   vixo::setPromptAnswerer([&](const vixo::Prompt& prompt) {
+    if (prompt.caption == "Confirm Save As") return ++replacing, wxID_YES;
     shown.push_back(prompt);
     return wxID_OK;
   });
@@ -667,6 +670,7 @@ TEST_F(ResultsDialogTest, CsvThatCannotBeWrittenShowsTheMessageAndLeavesNoPart) 
   const bool written = dialog.exportCsv();
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
   EXPECT_FALSE(written);
+  EXPECT_EQ(replacing, 1);
   EXPECT_EQ(readBytes(target), "old results\n");
 
   for (const std::string& path : {folder.folder / "missing/results.csv", folder.folder / "out"}) {
@@ -689,6 +693,7 @@ TEST_F(ResultsDialogTest, CsvThatCannotBeWrittenShowsTheMessageAndLeavesNoPart) 
   EXPECT_TRUE(dialog.exportCsv());
   EXPECT_EQ(readBytes(target), table.str());
   EXPECT_EQ(shown.size(), 3u);
+  EXPECT_EQ(replacing, 2);
 }
 
 // A task as a laboratory runs it: several observers judge coded versions of two sources, some
