@@ -4,16 +4,13 @@
 #include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
-#include <wx/utils.h>
-// After the toolkit's headers: Xlib's macros (None, Status, Bool) would rename their words.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_set>
-#include <vector>
+
+#include "common/desktop_hints.h"
 
 namespace vixo {
 namespace {
@@ -35,42 +32,6 @@ wxRect keptInside(wxRect rect, const wxRect& area) {
   rect.x = std::clamp(rect.x, area.x, area.GetRight() + 1 - rect.width);
   rect.y = std::clamp(rect.y, area.y, area.GetBottom() + 1 - rect.height);
   return rect;
-}
-
-// A CARDINAL list property of the X root window; empty when it is not set.
-std::vector<long> rootCardinals(Display* display, const char* name) {
-  std::vector<long> values;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0,
-                         4096, False, XA_CARDINAL, &type, &format, &count, &after,
-                         &data) == Success &&
-      data && format == 32) {
-    // Xlib hands 32-bit items to clients as longs.
-    const auto* items = reinterpret_cast<const long*>(data);
-    values.assign(items, items + count);
-  }
-  if (data) XFree(data);
-  return values;
-}
-
-// The work area that the window manager announces for the current desktop (_NET_WORKAREA), in
-// screen pixels; none without an X server or where no window manager announces one.
-std::optional<wxRect> announcedWorkArea() {
-  const wxDisplayInfo info = wxGetDisplayInfo();
-  if (info.type != wxDisplayX11 || !info.dpy) return std::nullopt;
-  auto* display = static_cast<Display*>(info.dpy);
-  const std::vector<long> areas = rootCardinals(display, "_NET_WORKAREA");
-  const std::vector<long> current = rootCardinals(display, "_NET_CURRENT_DESKTOP");
-  size_t desktop = current.empty() ? 0 : static_cast<size_t>(std::max(current[0], 0L));
-  if (4 * desktop + 4 > areas.size()) desktop = 0;
-  if (areas.size() < 4) return std::nullopt;
-  const long* a = areas.data() + 4 * desktop;
-  if (a[2] <= 0 || a[3] <= 0) return std::nullopt;
-  return wxRect(static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]),
-                static_cast<int>(a[3]));
 }
 
 }  // namespace
@@ -108,7 +69,7 @@ wxRect displayWorkArea(int index) {
   // place is read from the window manager itself. As GTK does, only on the primary display,
   // since the one announced rectangle cannot describe the bars of several.
   if (area != whole || !(display.IsPrimary() || displayCount() == 1)) return area;
-  const std::optional<wxRect> announced = announcedWorkArea();
+  const std::optional<wxRect> announced = desktopWorkArea();
   if (!announced || !announced->Intersects(whole)) return area;
   return announced->Intersect(whole);
 }

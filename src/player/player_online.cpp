@@ -100,8 +100,9 @@ std::wstring PlayerOnline::link() const {
 
 bool PlayerOnline::beginPass() {
   if (!play || !fullScreenWnd || !controlPanel) return false;
-  const std::wstring address = link();
-  const wxImage picture = toImage(makeQrPicture(toUtf8(address)));
+  linkAddress = link();
+  linkPicture = toImage(makeQrPicture(toUtf8(linkAddress)));
+  const wxString address(linkAddress);
 
   const std::wstring& taskName = play->context.loadedTask.task.name;
   // The old state's browsers see the end of its test.
@@ -125,14 +126,13 @@ bool PlayerOnline::beginPass() {
   }
 
   fullScreenWnd->present();
-  fullScreenWnd->showLink(wxString(address), picture);
-  controlPanel->addressLink->SetURL(wxString(address));
-  controlPanel->addressLink->SetLabelText(wxString(address));
+  controlPanel->addressLink->SetURL(address);
+  controlPanel->addressLink->SetLabelText(address);
   controlPanel->bindObserverCount(onlineState->observerCount());
   controlPanel->voteCountSource = onlineState->voteCount();
   controlPanel->Layout();
   controlPanel->Fit();
-  keepLinkClearOfPanel(address, picture);
+  keepLinkClearOfPanel();
 
   for (;;) {
     controlPanel->setStage("Waiting connections", "Start test", -1, false, false, 0);
@@ -183,27 +183,26 @@ bool PlayerOnline::sharesDisplay() const {
                               vixo::displayRect(fullScreenWnd->displayIndex);
 }
 
-void PlayerOnline::keepLinkClearOfPanel(const std::wstring& address, const wxImage& picture) {
-  laidOutLink = address;
-  laidOutPicture = std::make_shared<wxImage>(picture);
-  laidOutWidth = laidOutHeight = 0;
+void PlayerOnline::keepLinkClearOfPanel() {
+  const wxString address(linkAddress);
+  // From the code's own size.
+  fullScreenWnd->showLink(address, linkPicture);
+  laidOutPanel = wxDefaultSize;
   if (!sharesDisplay()) return;
   const wxRect display = vixo::displayRect(fullScreenWnd->displayIndex);
   // The panel is a dialog: the desktop keeps it out of its own bars, so it is laid out inside
   // the display's work area, in the window's coordinates.
   const wxRect area = vixo::displayWorkArea(fullScreenWnd->displayIndex);
-  const wxSize panel = controlPanel->GetSize();
-  laidOutWidth = panel.x;
-  laidOutHeight = panel.y;
+  const wxSize panel = laidOutPanel = controlPanel->GetSize();
   const wxSize link = fullScreenWnd->linkBoxSize();
   const int side = fullScreenWnd->linkPictureSide();
   // Two pixels a module at the least, for a phone's camera.
   const picture_layout::PanelPlace place = picture_layout::placePanelBesideLink(
       {display.width, display.height},
       {area.x - display.x, area.y - display.y, area.width, area.height}, {panel.x, panel.y},
-      {link.x, link.y}, side, 2 * picture.GetWidth(), kPanelGap);
+      {link.x, link.y}, side, 2 * linkPicture.GetWidth(), kPanelGap);
   if (place.pictureSide < side || place.pictureTop > 0)
-    fullScreenWnd->showLink(wxString(address), picture, place.pictureSide, place.pictureTop);
+    fullScreenWnd->showLink(address, linkPicture, place.pictureSide, place.pictureTop);
   // The centre at which runModal places the panel where it was put.
   const wxPoint centre =
       vixo::centreAt(*controlPanel, {display.x + place.panel.x, display.y + place.panel.y});
@@ -212,17 +211,11 @@ void PlayerOnline::keepLinkClearOfPanel(const std::wstring& address, const wxIma
 }
 
 void PlayerOnline::panelResized() {
-  if (!controlPanel || !controlPanel->IsShown() || !fullScreenWnd || !laidOutPicture ||
-      laidOutWidth <= 0)
+  if (!controlPanel || !controlPanel->IsShown() || !fullScreenWnd || laidOutPanel == wxDefaultSize)
     return;
   const wxSize size = controlPanel->GetSize();
-  if (size.x <= laidOutWidth && size.y <= laidOutHeight) return;
-  // Copies: the layout keeps what it is given.
-  const std::wstring address = laidOutLink;
-  const std::shared_ptr<wxImage> picture = laidOutPicture;
-  // From the code's own size, as the first layout began.
-  fullScreenWnd->showLink(wxString(address), *picture);
-  keepLinkClearOfPanel(address, *picture);
+  if (size.x <= laidOutPanel.x && size.y <= laidOutPanel.y) return;
+  keepLinkClearOfPanel();
   vixo::keepAt(controlPanel, questionsX, questionsY);
 }
 

@@ -14,6 +14,8 @@
 // connection thread of the web server and only posts.
 #pragma once
 
+#include <wx/image.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +26,6 @@
 #include "player/online_test_state.h"
 
 class NetworkControlPanel;
-class wxImage;
 
 class PlayerOnline : public DefaultPlayer {
  public:
@@ -90,9 +91,9 @@ class PlayerOnline : public DefaultPlayer {
   void takeLastAnswers() override;
 
  private:
-  // On a shared display: the panel's place beside the link and its QR code, and the code
-  // shrunk as far as that needs.
-  void keepLinkClearOfPanel(const std::wstring& address, const wxImage& picture);
+  // Shows the link and its QR code on the full-screen window; on a shared display, the panel's
+  // place beside them and the code shrunk as far as that needs.
+  void keepLinkClearOfPanel();
   // The panel's frame is known only once the window manager has framed it: a panel that the
   // frame made larger than the size it was laid out for is laid out again and moved there.
   void panelResized();
@@ -106,10 +107,11 @@ class PlayerOnline : public DefaultPlayer {
   // behind it have reached this thread).
   void handleAcceptedVotes();
 
-  // What the link and the panel were last laid out with.
-  std::wstring laidOutLink;
-  std::shared_ptr<wxImage> laidOutPicture;
-  int laidOutWidth = 0, laidOutHeight = 0;
+  // The pass's link and its QR code, and the panel's size when it was last laid out beside
+  // them (wxDefaultSize when it was not).
+  std::wstring linkAddress;
+  wxImage linkPicture;
+  wxSize laidOutPanel = wxDefaultSize;
   // Votes handled on this thread since the state was made.
   connections::VariableMemPtr<long long> votesHandled = connections::makeVariableMem(0LL);
   // This player while it lives, for the calls posted to its window.

@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -44,6 +43,7 @@
 #include "results/pass_header.h"
 #include "results/results_monitor.h"
 #include "src/player/player_fixture.h"
+#include "src/results/pass_fixture.h"
 #include "support/control_fit.h"
 #include "support/loopback_http.h"
 #include "support/read_only_folder.h"
@@ -383,6 +383,18 @@ class DesktopTest : public PlayerTest {
     return pass;
   }
 
+  // The dialog as the online control panel once it is on the screen; null, failing the test,
+  // for another dialog.
+  static NetworkControlPanel* shownPanel(wxDialog& d) {
+    auto* panel = dynamic_cast<NetworkControlPanel*>(&d);
+    if (!panel) {
+      ADD_FAILURE() << "unexpected dialog " << d.GetTitle();
+      return nullptr;
+    }
+    EXPECT_TRUE(waitOnScreen(panel));
+    return panel;
+  }
+
   // Runs the pass, whose dialogs the modal answerer answers, to its end and its box.
   void runToItsEnd(Pass& pass) {
     expectBox("Task finished", [] { clickBoxButton("Task finished", "OK"); });
@@ -476,12 +488,8 @@ TEST_F(DesktopTest, TheOnlineControlPanelAndItsBoxesStandAboveAndGetTheKeys) {
   auto& [player, play, store, port] = pass;
 
   vixo::setModalAnswerer([&](wxDialog& d) {
-    auto* panel = dynamic_cast<NetworkControlPanel*>(&d);
-    if (!panel) {
-      ADD_FAILURE() << "unexpected dialog " << d.GetTitle();
-      return;
-    }
-    EXPECT_TRUE(waitOnScreen(panel));
+    NetworkControlPanel* panel = shownPanel(d);
+    if (!panel) return;
     met.push_back(meet("panel " + panel->stageText.utf8_string(), *panel));
     if (panel->stageText == "Waiting connections") {
       expectBox("No connections", [] { pressKey(WXK_RETURN); });  // start without observers
@@ -557,12 +565,8 @@ TEST_F(DesktopTest, TheOnlinePanelComesBackWhereItWas) {
   auto& [player, play, store, port] = pass;
   Places places({-60, 40});
   vixo::setModalAnswerer([&](wxDialog& d) {
-    auto* panel = dynamic_cast<NetworkControlPanel*>(&d);
-    if (!panel) {
-      ADD_FAILURE() << "unexpected dialog " << d.GetTitle();
-      return;
-    }
-    EXPECT_TRUE(waitOnScreen(panel));
+    NetworkControlPanel* panel = shownPanel(d);
+    if (!panel) return;
     if (panel->stageEnded) return;  // a voting stage without observers ends by itself
     places.see(panel->GetTitle().utf8_string());
     if (panel->stageText == "Waiting connections")
@@ -756,12 +760,6 @@ TEST_F(DesktopTest, TheEditorShowsItsControlsAndTheSettingsLabelsWhole) {
   settle(100);
 }
 
-// The whole text of a file; empty when it cannot be read.
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The file chooser that runs, if any: the toolkit keeps it out of its list of windows.
 class ChooserHook : public wxModalDialogHook {
  public:
@@ -878,7 +876,7 @@ TEST_F(DesktopTest, NamesTypedWithoutTheirExtensionsGetThem) {
   EXPECT_EQ(choosersQuestions, std::vector<std::string>{});
   EXPECT_EQ(met.size(), 0u);
   EXPECT_TRUE(std::filesystem::exists(saved / "study 2026.12.12.vixo"));
-  EXPECT_EQ(fileText(saved / "study 2026.12.12"), "earlier");
+  EXPECT_EQ(readBytes(saved / "study 2026.12.12"), "earlier");
   EXPECT_EQ(editor->taskPath, fromUtf8(saved / "study 2026.12.12.vixo"));
 
   // Both files there: one question, about the file written, and "Replace" writes it.
@@ -903,7 +901,7 @@ TEST_F(DesktopTest, NamesTypedWithoutTheirExtensionsGetThem) {
   EXPECT_EQ(met[0].what, "box Confirm Save As");
   EXPECT_NE(asked.find("“study 2026.12.12.vixo” already exists"), std::string::npos) << asked;
   EXPECT_GT(std::filesystem::file_size(saved / "study 2026.12.12.vixo"), 0u);
-  EXPECT_EQ(fileText(saved / "study 2026.12.12"), "earlier");
+  EXPECT_EQ(readBytes(saved / "study 2026.12.12"), "earlier");
   met.clear();
 
   // Again, over the file saved: the question, answered with its default "Cancel" (Enter), and
@@ -940,7 +938,7 @@ TEST_F(DesktopTest, NamesTypedWithoutTheirExtensionsGetThem) {
   EXPECT_EQ(choosersQuestions, std::vector<std::string>{});
   EXPECT_EQ(met.size(), 0u);
   EXPECT_TRUE(std::filesystem::exists(saved / "results.csv"));
-  EXPECT_EQ(fileText(saved / "results"), "earlier");
+  EXPECT_EQ(readBytes(saved / "results"), "earlier");
   typist.Stop();
   questions.Stop();
   results->Destroy();
@@ -1135,30 +1133,12 @@ TEST_F(BarDesktopTest, ThePanelOutOfTheBarLeavesTheCodeReadable) {
   std::string decoded;
   wxRect areaSeen;
   vixo::setModalAnswerer([&](wxDialog& d) {
-    auto* panel = dynamic_cast<NetworkControlPanel*>(&d);
-    if (!panel) {
-      ADD_FAILURE() << "unexpected dialog " << d.GetTitle();
-      return;
-    }
-    EXPECT_TRUE(waitOnScreen(panel));
+    NetworkControlPanel* panel = shownPanel(d);
+    if (!panel) return;
     areaSeen = vixo::displayWorkArea(0);
     // The panel with its title bar, as the window manager shows it, once it has placed it.
-    const std::string title = panel->GetTitle().utf8_string();
-    wxRect frame;
-    loopUntil(
-        [&] {
-          for (const ScreenWindow& window : stackedWindows())
-            if (window.title == title) frame = window.frame;
-          return workArea.Contains(frame);
-        },
-        std::chrono::seconds(2));
-    settle(100);
-    for (const ScreenWindow& window : stackedWindows())
-      if (window.title == title) frame = window.frame;
-    const auto where = [](const wxRect& r) {
-      return " (" + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
-             std::to_string(r.width) + "x" + std::to_string(r.height) + ")";
-    };
+    const wxRect frame = frameOnScreen(panel->GetTitle().utf8_string());
+    const auto where = [](const wxRect& r) { return " (" + ::testing::PrintToString(r) + ")"; };
     auto* screen = player->fullScreenWnd;
     const wxRect code = screen->firstImagePicture->GetScreenRect();
     const wxRect link = screen->linkPanel->GetScreenRect();
