@@ -8,9 +8,10 @@
 # Usage: desktop.sh openbox|bare|topbar [WIDTHxHEIGHT] <program> [arguments...]
 #
 # The program sees the desktop through DISPLAY, and VIXO_WINDOW_MANAGER tells it which desktop
-# it runs on. The window manager (or the top bar) counts as ready once it announces itself on
-# the root window (_NET_SUPPORTING_WM_CHECK naming a window that exists); the server and the
-# window manager stop when the program ends.
+# it runs on. The window manager counts as ready once it announces itself on the root window
+# (_NET_SUPPORTING_WM_CHECK naming a window that exists) and has taken a window, the bar once the
+# window manager has left its edge out of the work area; the server, the window manager and the
+# bar stop when the program ends.
 set -uo pipefail
 
 desktop="${1:-}"
@@ -62,30 +63,61 @@ export DISPLAY=":$number"
 export VIXO_WINDOW_MANAGER="$desktop"
 
 # while_running <pid> <command...>: true once the command succeeds, tried every 50 ms for 20 s
-# at most while the process runs.
+# (or $patience seconds) at most while the process runs.
 while_running() {
   local pid="$1"
   shift
-  for _ in $(seq 400); do
+  for _ in $(seq $((${patience:-20} * 20))); do
     "$@" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.05
   done
   return 1
 }
+server_answers() { xprop -root -notype _XKB_RULES_NAMES >/dev/null 2>&1; }
 manager_announced() {
   local check
   check="$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*')"
   [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME >/dev/null 2>&1
 }
 work_area_is() { xprop -root -notype _NET_WORKAREA 2>/dev/null | grep -q "= $1\(,\|$\)"; }
+managing_windows() { xprop -root -notype _NET_CLIENT_LIST 2>/dev/null | grep -q '0x'; }
+managing_none() { ! managing_windows; }
+# openbox announces itself before it handles requests, and a window mapped in between is never
+# shown: the manager counts as ready once it has taken a window of its own (xmessage's, shown
+# afresh until one is taken, 20 s at most), which is then closed again.
+manager_takes_windows() {
+  local probe
+  for _ in $(seq 20); do
+    xmessage -geometry +0+0 "ready?" >/dev/null 2>&1 &
+    probe=$!
+    if patience=1 while_running "$probe" managing_windows; then
+      kill "$probe" 2>/dev/null
+      wait "$probe" 2>/dev/null
+      while_running "$manager" managing_none
+      return
+    fi
+    kill "$probe" 2>/dev/null
+    wait "$probe" 2>/dev/null
+    kill -0 "$manager" 2>/dev/null || return 1
+  done
+  return 1
+}
+
+# A client that comes in the first moment after the server has named its display may be turned
+# away (openbox, which does not try again, was): the server counts as ready once it answers.
+if ! while_running "$server" server_answers; then
+  echo "The virtual X server does not answer:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
 
 if [ "$desktop" != bare ]; then
   # The configuration Debian ships, whatever the user's own holds; no session manager.
   HOME="$work" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml \
     >"$work/manager.log" 2>&1 &
   manager=$!
-  if ! while_running "$manager" manager_announced; then
+  if ! while_running "$manager" manager_announced || ! manager_takes_windows; then
     echo "$desktop did not start managing the windows:" >&2
     cat "$work/manager.log" >&2
     exit 1

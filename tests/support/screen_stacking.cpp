@@ -76,9 +76,10 @@ std::string titleOf(Display* display, Window window) {
 }
 
 // The window's rectangle on the screen, its border included when `border`.
-wxRect screenRect(Display* display, Window window, bool border) {
+wxRect screenRect(Display* display, Window window, bool border, bool* popup = nullptr) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, window, &attributes)) return {};
+  if (popup) *popup = attributes.override_redirect;
   int x = 0, y = 0;
   Window child = None;
   const int b = border ? attributes.border_width : 0;
@@ -101,7 +102,7 @@ Window outermost(Display* display, Window window) {
 
 ScreenWindow describe(Display* display, Window window) {
   ScreenWindow out;
-  out.rect = screenRect(display, window, false);
+  out.rect = screenRect(display, window, false, &out.popup);
   if (out.rect.IsEmpty()) return out;
   out.title = titleOf(display, window);
   out.frame = screenRect(display, outermost(display, window), true);

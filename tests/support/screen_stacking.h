@@ -11,10 +11,11 @@
 namespace vixo_test {
 
 struct ScreenWindow {
-  std::string title;  // the window's name (UTF-8), as the toolkit set it
-  wxRect rect;        // where it lies on the screen
-  wxRect frame;       // with the frame that the window manager puts around it (its title bar)
-  std::string owner;  // the title of the window it belongs to (a dialog's), if any
+  std::string title;   // the window's name (UTF-8), as the toolkit set it
+  wxRect rect;         // where it lies on the screen
+  wxRect frame;        // with the frame that the window manager puts around it (its title bar)
+  std::string owner;   // the title of the window it belongs to (a dialog's), if any
+  bool popup = false;  // a window that no window manager handles: a menu, a completion list
 };
 
 // A window manager announces itself on the screen's root window.

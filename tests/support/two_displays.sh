@@ -53,6 +53,13 @@ if [ -z "$number" ]; then
   exit 1
 fi
 export DISPLAY=":$number"
+# A client that comes in the first moment after the server has named its display may be turned
+# away: the server counts as ready once it answers.
+for _ in $(seq 400); do
+  xprop -root -notype _XKB_RULES_NAMES >/dev/null 2>&1 && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.05
+done
 
 # The first output is the primary display; the second one goes right of it.
 if ! xrandr --output DUMMY0 --mode 800x600 --primary ||

@@ -837,10 +837,13 @@ TEST_F(DesktopTest, NamesTypedWithoutTheirExtensionsGetThem) {
   });
   // A question of the chooser's own runs a loop of its own, in which the typist waits: it is
   // seen and answered "Cancel" from here, so that the chooser stays and the name is typed again.
+  // The list of names that the chooser offers while a name is typed belongs to it as well, but
+  // is no question.
   wxTimer questions;
   questions.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     for (const ScreenWindow& window : stackedWindows()) {
-      if (window.owner != "Save VIXO task" && window.owner != "Save CSV") continue;
+      if (window.popup || (window.owner != "Save VIXO task" && window.owner != "Save CSV"))
+        continue;
       choosersQuestions.push_back(window.owner);
       wxUIActionSimulator keys;
       keys.MouseMove(centreOf(window.rect));
