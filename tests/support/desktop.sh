@@ -105,7 +105,7 @@ manager_takes_windows() {
 }
 
 # A client that comes in the first moment after the server has named its display may be turned
-# away (openbox, which does not try again, was): the server counts as ready once it answers.
+# away: the server counts as ready once it answers.
 if ! while_running "$server" server_answers; then
   echo "The virtual X server does not answer:" >&2
   cat "$work/xvfb.log" >&2
@@ -113,11 +113,18 @@ if ! while_running "$server" server_answers; then
 fi
 
 if [ "$desktop" != bare ]; then
-  # The configuration Debian ships, whatever the user's own holds; no session manager.
-  HOME="$work" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml \
-    >"$work/manager.log" 2>&1 &
-  manager=$!
-  if ! while_running "$manager" manager_announced || ! manager_takes_windows; then
+  # The configuration Debian ships, whatever the user's own holds; no session manager. Now and
+  # then openbox's one connection is turned away even by a server that answers others ("Failed
+  # to open the display"), and openbox ends: it is started again.
+  for _ in 1 2 3; do
+    HOME="$work" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml \
+      >"$work/manager.log" 2>&1 &
+    manager=$!
+    while_running "$manager" manager_announced && break
+    kill "$manager" 2>/dev/null
+    wait "$manager" 2>/dev/null
+  done
+  if ! kill -0 "$manager" 2>/dev/null || ! manager_takes_windows; then
     echo "$desktop did not start managing the windows:" >&2
     cat "$work/manager.log" >&2
     exit 1

@@ -595,15 +595,18 @@ TEST_F(DesktopTest, TryAgainSavesTheStateOnceTheFolderIsWritable) {
   ResultStore store(play);
 
   int boxesShown = 0;
+  bool firstAnswered = false;
   expectBox("Error saving state", [&] {
     ++boxesShown;
     readOnly->makeWritable();
     clickBoxButton("Error saving state", "Try again");
+    firstAnswered = true;
   });
-  // A second box is answered "Interrupt test", so that a failure ends the pass.
+  // A second box is answered "Interrupt test", so that a failure ends the pass. While the click
+  // on the first one is still on its way (a busy machine), the box shown is that first one.
   wxTimer again;
   again.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (boxesShown == 0 || !modalDialog("Error saving state")) return;
+    if (!firstAnswered || !modalDialog("Error saving state")) return;
     ++boxesShown;
     clickBoxButton("Error saving state", "Interrupt test");
   });
