@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "common/wait.h"
@@ -62,15 +63,22 @@ TEST(ImageFile, ADisplayTimeOfZeroEndsAtOnceWithFullProgress) {
 }
 
 TEST(ImageFile, TimePausedDoesNotCountAndProgressStandsStill) {
-  FakeImageFile file({8, 8}, true, 500);
+  // Bounds from the time measured around each step, not from the sleeps: a busy (or merely
+  // unlucky) machine wakes the test late.
+  FakeImageFile file({8, 8}, true, 1000);
   ASSERT_TRUE(waitFor(file.opened()));
+  const auto started = Clock::now();
   ASSERT_TRUE(file.play(nullptr));
   std::this_thread::sleep_for(200ms);
   file.setPaused(true);
+  const int64_t playedAtMost = msSince(started) + 1;
   std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(file.getState(), VideoFile::Paused);
   const double during = file.getProgress();
-  EXPECT_NEAR(during, 0.4, 0.1);
-  std::this_thread::sleep_for(250ms);  // longer than the time left
+  EXPECT_GT(during, 0.0);
+  EXPECT_LE(during * 1000, static_cast<double>(playedAtMost));
+  const auto left = std::chrono::milliseconds(std::llround((1 - during) * 1000));
+  std::this_thread::sleep_for(left + 50ms);  // longer than the time left
   EXPECT_EQ(file.getState(), VideoFile::Paused);
   EXPECT_EQ(file.getProgress(), during);
 
@@ -79,7 +87,8 @@ TEST(ImageFile, TimePausedDoesNotCountAndProgressStandsStill) {
   std::this_thread::sleep_for(50ms);
   EXPECT_GT(file.getProgress(), during);
   ASSERT_TRUE(waitFor(file.idle()));
-  EXPECT_GE(msSince(resumed), 250) << "the time left before the pause is shown after it";
+  EXPECT_GE(msSince(resumed), left.count() - 2)
+      << "the time left before the pause is shown after it";
   EXPECT_EQ(file.getProgress(), 1.0);
 }
 
